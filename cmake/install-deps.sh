@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what the builds need and is not on the machine yet (Debian).
+set -euo pipefail
+
+need=()
+have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+
+for p in cmake ninja-build g++ googletest libbenchmark-dev g++-mingw-w64-i686-posix binutils-mingw-w64-i686; do
+  have "$p" || need+=("$p")
+done
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  ${SUDO:-} dpkg --add-architecture i386
+  need+=(wine wine32)
+else
+  have wine || need+=(wine)
+  have wine32:i386 || need+=(wine32)
+fi
+
+if [ ${#need[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  ${SUDO:-} apt-get update -qq
+  ${SUDO:-} apt-get install -y -qq --no-install-recommends "${need[@]}"
+fi

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds both targets and runs every test: the native tests, again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows tests
+# under wine. Build trees go to build/.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+jobs=$(nproc)
+
+bash cmake/install-deps.sh
+
+configure_and_build() {  # dir, cmake arguments...
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+echo "== native"
+configure_and_build build/native -DCMAKE_BUILD_TYPE=Release
+bash cmake/check-build-objects.sh build/native
+ctest --test-dir build/native -j "$jobs" --output-on-failure
+
+echo "== native, sanitizers"
+configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQMV_SANITIZE=ON -DQMV_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build/sanitize -j "$jobs" --output-on-failure
+
+echo "== windows (32-bit, wine)"
+configure_and_build build/win32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake
+bash cmake/check-dll-exports.sh build/win32/bin/QMVTILTA.dll
+export WINEDEBUG=-all WINEPREFIX="$top/build/wineprefix"
+wineboot -i >/dev/null 2>&1 || true
+ctest --test-dir build/win32 -j "$jobs" --output-on-failure
+
+echo "all tests passed"

@@ -1,0 +1,126 @@
+#include "page/right_angle_copy.h"
+
+#include <stddef.h>
+#include <string.h>
+
+namespace qmv {
+namespace {
+
+// Bytes per pixel of the turned copies; 0 for a depth they do not serve.
+int32_t turned_pixel_bytes(uint8_t bpp) {
+    switch (bpp) {
+        case 8: return 1;
+        case 24: return 3;
+        default: return 0;
+    }
+}
+
+// One pass over the source, each pixel to its place in the turned page;
+// `place` gives the output column and row of source pixel (x, y).
+template <class Place>
+void copy_pixels(const BitmapDesc* source, const BitmapDesc* destination, int32_t pixel_bytes, Place place) {
+    for (int32_t y = 0; y < source->height; ++y) {
+        const uint8_t* in = source->data + static_cast<ptrdiff_t>(y) * source->stride;
+        for (int32_t x = 0; x < source->width; ++x) {
+            int32_t column, row;
+            place(x, y, column, row);
+            uint8_t* out = destination->data + static_cast<ptrdiff_t>(row) * destination->stride +
+                           static_cast<ptrdiff_t>(column) * pixel_bytes;
+            memcpy(out, in + static_cast<ptrdiff_t>(x) * pixel_bytes, static_cast<size_t>(pixel_bytes));
+        }
+    }
+}
+
+template <class Place>
+HGLOBAL copy_turned(BitmapDesc* destination, const BitmapDesc* source, bool swaps_sides, Place place) {
+    const int32_t pixel_bytes = turned_pixel_bytes(source->bpp);
+    if (pixel_bytes == 0) return nullptr;
+    const int32_t width = swaps_sides ? source->height : source->width;
+    const int32_t height = swaps_sides ? source->width : source->height;
+    HGLOBAL block = allocate_page_block(destination, width, height, source->bpp,
+                                        padded_row_bytes(source->bpp, width));
+    if (!block) return nullptr;
+    copy_pixels(source, destination, pixel_bytes, place);
+    return block;
+}
+
+HGLOBAL copy_upright(BitmapDesc* destination, const BitmapDesc* source) {
+    const int64_t row_bytes = padded_row_bytes(source->bpp, source->width);
+    if (row_bytes < 0) return nullptr;
+    HGLOBAL block = allocate_page_block(destination, source->width, source->height, source->bpp, row_bytes);
+    if (!block) return nullptr;
+    const size_t copied = static_cast<size_t>(source->stride < row_bytes ? source->stride : row_bytes);
+    for (int32_t y = 0; y < source->height; ++y) {
+        memcpy(destination->data + static_cast<ptrdiff_t>(y) * destination->stride,
+               source->data + static_cast<ptrdiff_t>(y) * source->stride, copied);
+    }
+    return block;
+}
+
+}  // namespace
+
+int64_t padded_row_bytes(int32_t bpp, int64_t n) {
+    switch (bpp) {
+        case 1: return ((n + 31) / 32) * 4;
+        case 8: return ((n + 3) / 4) * 4;
+        case 24: return ((3 * n + 3) / 4) * 4;
+        default: return -1;
+    }
+}
+
+HGLOBAL allocate_page_block(BitmapDesc* destination, int32_t width, int32_t height, uint8_t bpp,
+                            int64_t row_bytes) {
+    if (width < 1 || height < 1 || row_bytes < 1 || row_bytes > INT32_MAX) return nullptr;
+    const int64_t bytes = row_bytes * height;
+    if (bytes > INT32_MAX) return nullptr;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(bytes));
+    if (!block) return nullptr;
+    void* data = GlobalLock(block);
+    if (!data) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    destination->size = static_cast<int32_t>(bytes);
+    destination->bpp = bpp;
+    destination->width = width;
+    destination->height = height;
+    destination->stride = static_cast<int32_t>(row_bytes);
+    destination->data = static_cast<uint8_t*>(data);
+    return block;
+}
+
+HGLOBAL copy_rotated_cw90(BitmapDesc* destination, const BitmapDesc* source) {
+    const int32_t h = source->height;
+    return copy_turned(destination, source, true, [h](int32_t x, int32_t y, int32_t& column, int32_t& row) {
+        column = h - 1 - y;
+        row = x;
+    });
+}
+
+HGLOBAL copy_rotated_180(BitmapDesc* destination, const BitmapDesc* source) {
+    const int32_t w = source->width, h = source->height;
+    return copy_turned(destination, source, false, [w, h](int32_t x, int32_t y, int32_t& column, int32_t& row) {
+        column = w - 1 - x;
+        row = h - 1 - y;
+    });
+}
+
+HGLOBAL copy_rotated_ccw90(BitmapDesc* destination, const BitmapDesc* source) {
+    const int32_t w = source->width;
+    return copy_turned(destination, source, true, [w](int32_t x, int32_t y, int32_t& column, int32_t& row) {
+        column = y;
+        row = w - 1 - x;
+    });
+}
+
+HGLOBAL copy_rotated_right_angle(BitmapDesc* destination, const BitmapDesc* source, int32_t angle) {
+    switch (angle) {
+        case 0: return copy_upright(destination, source);
+        case 90: return copy_rotated_cw90(destination, source);
+        case 180: return copy_rotated_180(destination, source);
+        case 270: return copy_rotated_ccw90(destination, source);
+        default: return nullptr;
+    }
+}
+
+}  // namespace qmv

@@ -1,0 +1,26 @@
+// Where the platform layer asks the test hooks. In the shipped library every
+// question answers "no" and compiles away.
+#ifndef QMV_PLATFORM_HOOK_POINTS_H
+#define QMV_PLATFORM_HOOK_POINTS_H
+
+namespace qmv::hook_points {
+
+#if defined(QMV_TEST_HOOKS)
+bool global_alloc_fails();
+bool global_lock_fails();
+bool heap_alloc_fails();
+bool module_lookup_fails();
+void global_blocks_changed(long delta);
+void heap_blocks_changed(long delta);
+#else
+inline bool global_alloc_fails() { return false; }
+inline bool global_lock_fails() { return false; }
+inline bool heap_alloc_fails() { return false; }
+inline bool module_lookup_fails() { return false; }
+inline void global_blocks_changed(long) {}
+inline void heap_blocks_changed(long) {}
+#endif
+
+}  // namespace qmv::hook_points
+
+#endif  // QMV_PLATFORM_HOOK_POINTS_H

@@ -1,0 +1,34 @@
+// Hooks into the platform layer for the tests. They exist only in the test
+// build of the layer (QMV_TEST_HOOKS); the shipped library has none of them.
+//
+// A countdown of n makes the (n+1)-th following call fail; -1 switches the
+// failure off. Counters report blocks currently held.
+#ifndef QMV_PLATFORM_TEST_HOOKS_H
+#define QMV_PLATFORM_TEST_HOOKS_H
+
+namespace qmv::test_hooks {
+
+// False where the platform layer is the real Windows API: movable-memory
+// counters and failures, and the module-lookup failure, are then unavailable.
+bool global_memory_hooks_available();
+
+long live_global_blocks();
+void fail_global_alloc_after(int calls);
+void fail_global_lock_after(int calls);
+
+long live_heap_blocks();
+void fail_heap_alloc_after(int calls);
+
+// Makes GetModuleHandleA find no module.
+void force_module_lookup_failure(bool on);
+
+// Prepares a test process: on Windows loads the library beside the test so
+// that the module finds itself under its own name.
+void prepare_test_process();
+
+// Removes every failure countdown and forced failure.
+void reset();
+
+}  // namespace qmv::test_hooks
+
+#endif  // QMV_PLATFORM_TEST_HOOKS_H

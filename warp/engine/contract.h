@@ -1,0 +1,114 @@
+// The vocabulary every layer of the image-warp primitives shares: sample
+// types and layouts, the pixel_format code, interpolation codes and the
+// smooth_edges bit, status codes, maps, spans, quadrilaterals and the
+// row-kernel call. Plain types and constants only: they are the same in all
+// four builds and carry no code of their own.
+//
+// Images: an interleaved image is the address of pixel (0, 0) and a signed
+// row step in bytes; pixel (i, j) starts at address + j*step + i*pixel size.
+// A planar image (3pl, 4pl) is the address of an array of 3 or 4 plane
+// addresses sharing one row step. Sources come with their size; destinations
+// only with a region that is trusted to lie inside them. Maps work in pixel
+// index coordinates, with no half-pixel offset.
+#ifndef QMV_WARP_ENGINE_CONTRACT_H
+#define QMV_WARP_ENGINE_CONTRACT_H
+
+#include <stdint.h>
+
+namespace qmv {
+
+// Sample types: type_group = pixel_format >> 3.
+constexpr int32_t type_u8 = 0;
+constexpr int32_t type_f32 = 1;
+constexpr int32_t type_u16 = 2;
+constexpr int32_t type_f64 = 3;
+
+// Layouts: layout = pixel_format & 7.
+constexpr int32_t layout_1ch = 0;
+constexpr int32_t layout_3ch = 1;
+constexpr int32_t layout_3of4ch = 2;  // four samples, the fourth left as it was
+constexpr int32_t layout_3pl = 3;
+constexpr int32_t layout_4ch = 4;
+constexpr int32_t layout_4pl = 5;
+constexpr int32_t kLayoutCount = 6;
+
+static constexpr int32_t make_pixel_format(int32_t type_group, int32_t layout) { return layout + 8 * type_group; }
+
+// Interpolation codes (bits 0..30 of the interpolation argument).
+constexpr int32_t nearest = 1;
+constexpr int32_t linear = 2;
+constexpr int32_t cubic = 4;        // 4-point Lagrange
+constexpr int32_t catmull_rom = 6;  // cubic convolution, a = -0.5
+// Bit 31: run the edge-smoothing pass after the row kernel.
+constexpr uint32_t smooth_edges = 0x80000000u;
+constexpr int32_t kInterpolationCodeMask = 0x7fffffff;
+
+// Status codes: positive values are warnings, negative values errors.
+constexpr int32_t status_ok = 0;
+constexpr int32_t status_quads_not_affine = 28;
+constexpr int32_t status_no_source_overlap = 29;
+constexpr int32_t status_no_destination_overlap = 30;
+constexpr int32_t status_size_error = -6;
+constexpr int32_t status_null_pointer = -8;
+// A pixel_format outside the 24 valid codes; refused before any table lookup.
+constexpr int32_t status_bad_pixel_format = -13;
+constexpr int32_t status_bad_interpolation = -22;
+constexpr int32_t status_bad_coefficients = -56;
+constexpr int32_t status_roi_too_small = -57;
+constexpr int32_t status_bad_quad = -58;
+// Processor-level codes.
+constexpr int32_t status_cpu_not_identified = 20;
+constexpr int32_t status_unlisted_cpu_code = 21;
+constexpr int32_t status_no_cpu_extensions = 36;
+
+// x' = c0*x + c1*y + c2, y' = c3*x + c4*y + c5. Each use says its direction.
+struct AffineCoeffs {
+    double c0, c1, c2, c3, c4, c5;
+};
+
+// First and last covered destination column of one row, inclusive and
+// absolute; last < first is an empty row.
+struct WarpRowSpan {
+    int32_t first;
+    int32_t last;
+};
+
+// Four vertices in order; for a mapped rectangle the images of (left, top),
+// (right, top), (right, bottom), (left, bottom).
+struct WarpQuad {
+    double x0, y0, x1, y1, x2, y2, x3, y3;
+};
+
+// Last valid source column and row, passed to the row kernels as one pair.
+struct SourceLimits {
+    int32_t xMax;
+    int32_t yMax;
+};
+
+// The row-kernel call: one call per warp, for rows yFirst..yLast at once.
+//   src      source pixel (0, 0), or the array of source plane addresses
+//   dst      destination row yFirst at column 0, or an array of plane
+//            addresses moved to that row (the engine's own copy)
+//   spans    yLast - yFirst + 1 spans
+//   inverse  destination-to-source map, evaluated by the row walk
+//   scratch  2 * dstRoi width floats, 32-byte aligned (cubic kernels only)
+using WarpRowKernel = void (*)(const void* src, void* dst, int32_t srcStep, int32_t dstStep,
+                               int32_t yFirst, int32_t yLast, const WarpRowSpan* spans,
+                               const AffineCoeffs* inverse, SourceLimits limits, float* scratch);
+
+constexpr int32_t kWarpKernelCount = 96;
+constexpr int32_t kWarpF64Block = 72;  // first entry of the f64 rows
+
+// True for the 24 valid codes 0..5, 8..13, 16..21, 24..29.
+static constexpr bool is_valid_pixel_format(int32_t pixel_format) {
+    return pixel_format >= 0 && pixel_format <= 29 && (pixel_format & 7) < kLayoutCount;
+}
+
+// Table entry of a valid pixel_format and an effective interpolation code.
+static constexpr int32_t warp_kernel_index(int32_t pixel_format, int32_t code) {
+    return ((pixel_format >> 3) * kLayoutCount + (pixel_format & 7)) * 4 + code / 2;
+}
+
+}  // namespace qmv
+
+#endif  // QMV_WARP_ENGINE_CONTRACT_H

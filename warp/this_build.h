@@ -1,0 +1,11 @@
+// A per-build source's view of its own build's entry points.
+#ifndef QMV_WARP_THIS_BUILD_H
+#define QMV_WARP_THIS_BUILD_H
+
+#include "warp/build.h"
+
+#define QMV_API_BUILD QMV_BUILD
+#include "warp/build_api.inc"
+#undef QMV_API_BUILD
+
+#endif  // QMV_WARP_THIS_BUILD_H
