@@ -12,6 +12,8 @@ bool heap_alloc_fails();
 bool module_lookup_fails();
 void global_blocks_changed(long delta);
 void heap_blocks_changed(long delta);
+// A directory the module reports as its own, or null.
+const char* module_directory_override();
 #else
 inline bool global_alloc_fails() { return false; }
 inline bool global_lock_fails() { return false; }
@@ -19,6 +21,7 @@ inline bool heap_alloc_fails() { return false; }
 inline bool module_lookup_fails() { return false; }
 inline void global_blocks_changed(long) {}
 inline void heap_blocks_changed(long) {}
+inline const char* module_directory_override() { return nullptr; }
 #endif
 
 }  // namespace qmv::hook_points

@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -42,6 +43,15 @@ bool own_path(char* out, size_t size) {
         resolved[n] = '\0';
     } else if (!realpath(name, resolved)) {
         return false;
+    }
+    // Test programs may name a directory of their own for the module.
+    if (const char* directory = qmv::hook_points::module_directory_override()) {
+        const char* file = strrchr(resolved, '/');
+        char moved[PATH_MAX];
+        if (snprintf(moved, sizeof moved, "%s%s", directory, file ? file : "/") >= static_cast<int>(sizeof moved)) {
+            return false;
+        }
+        memcpy(resolved, moved, strlen(moved) + 1);
     }
     size_t length = strlen(resolved);
     if (length + 1 > size) return false;

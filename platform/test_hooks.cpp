@@ -2,6 +2,18 @@
 #include "platform/test_hooks.h"
 
 #include <atomic>
+#include <string>
+
+#include <stdio.h>
+#include <string.h>
+#include <sys/stat.h>
+#if !defined(_WIN32)
+#include <dlfcn.h>
+#include <unistd.h>
+#endif
+#if defined(_WIN32)
+#include <direct.h>
+#endif
 
 #include "platform/hook_points.h"
 #include "platform/platform.h"
@@ -15,6 +27,32 @@ std::atomic<int> heap_alloc_countdown{-1};
 std::atomic<bool> module_lookup_forced_off{false};
 std::atomic<long> global_blocks{0};
 std::atomic<long> heap_blocks{0};
+std::string own_directory;          // with trailing separator
+std::string directory_without_separator;
+
+std::string program_stem(const char* argv0) {
+    std::string name = argv0 ? argv0 : "tests";
+    const size_t cut = name.find_last_of("/\\");
+    if (cut != std::string::npos) name = name.substr(cut + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos) name = name.substr(0, dot);
+    return name;
+}
+
+// Directory of the running program, with its trailing separator.
+std::string program_directory() {
+    char path[1024];
+#if defined(_WIN32)
+    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+#else
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+#endif
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof path) return std::string();
+    path[n] = '\0';
+    std::string directory(path);
+    const size_t cut = directory.find_last_of(kPathSeparator);
+    return cut == std::string::npos ? std::string() : directory.substr(0, cut + 1);
+}
 
 // Counts one call down; true for the call that is to fail.
 bool take_countdown(std::atomic<int>& countdown) {
@@ -34,6 +72,9 @@ bool heap_alloc_fails() { return take_countdown(heap_alloc_countdown); }
 bool module_lookup_fails() { return module_lookup_forced_off.load(); }
 void global_blocks_changed(long delta) { global_blocks += delta; }
 void heap_blocks_changed(long delta) { heap_blocks += delta; }
+const char* module_directory_override() {
+    return directory_without_separator.empty() ? nullptr : directory_without_separator.c_str();
+}
 }  // namespace hook_points
 
 namespace test_hooks {
@@ -51,11 +92,36 @@ long live_heap_blocks() { return heap_blocks.load(); }
 void fail_heap_alloc_after(int calls) { heap_alloc_countdown = calls; }
 void force_module_lookup_failure(bool on) { module_lookup_forced_off = on; }
 
-void prepare_test_process() {
+void prepare_test_process(const char* argv0) {
+    const std::string base = program_directory();
+    const std::string directory = base + program_stem(argv0) + ".module";
 #if defined(_WIN32)
-    // The module looks itself up by its file name; in a test process the code
-    // is linked in statically, so load the DLL that was built beside the test.
-    LoadLibraryA("QMVTILTA.dll");
+    _mkdir(directory.c_str());
+    // The module looks itself up by its file name; in a test program the code
+    // is linked in statically, so load a copy of the DLL built beside it.
+    const std::string copy = directory + "\\QMVTILTA.dll";
+    CopyFileA((base + "QMVTILTA.dll").c_str(), copy.c_str(), FALSE);
+    LoadLibraryA(copy.c_str());
+#else
+    mkdir(directory.c_str(), 0755);
+    directory_without_separator = directory;
+#endif
+    own_directory = directory + kPathSeparator;
+}
+
+const char* module_directory() { return own_directory.c_str(); }
+
+void* shipped_library_symbol(const char* name) {
+#if defined(_WIN32)
+    HMODULE library = GetModuleHandleA("QMVTILTA.dll");
+    FARPROC symbol = library ? GetProcAddress(library, name) : nullptr;
+    if (!symbol) symbol = GetProcAddress(GetModuleHandleA("kernel32.dll"), name);
+    void* address;
+    memcpy(&address, &symbol, sizeof address);
+    return address;
+#else
+    static void* library = dlopen((program_directory() + "libqmvtilta.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    return library ? dlsym(library, name) : nullptr;
 #endif
 }
 

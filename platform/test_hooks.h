@@ -22,9 +22,19 @@ void fail_heap_alloc_after(int calls);
 // Makes GetModuleHandleA find no module.
 void force_module_lookup_failure(bool on);
 
-// Prepares a test process: on Windows loads the library beside the test so
-// that the module finds itself under its own name.
-void prepare_test_process();
+// Prepares a test process: gives it a module directory of its own (named
+// after the program, beside it), so that test programs running side by side
+// each have their own settings file. On Windows a copy of the library is
+// loaded from there, so that the module finds itself under its own name.
+void prepare_test_process(const char* argv0);
+
+// That directory, with its trailing separator.
+const char* module_directory();
+
+// An export of the shipped library itself (the DLL or shared object built
+// beside the test), or of the system library a caller releases its blocks
+// with; null when it cannot be found.
+void* shipped_library_symbol(const char* name);
 
 // Removes every failure countdown and forced failure.
 void reset();

@@ -6,7 +6,7 @@
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    qmv::test_hooks::prepare_test_process();
+    qmv::test_hooks::prepare_test_process(argc > 0 ? argv[0] : nullptr);
     // The load hook runs in the library; a test program links the code in
     // and chooses the level itself.
     qmv::select_cpu_level();
