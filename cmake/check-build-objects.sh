@@ -10,8 +10,10 @@ status=0
 for build in sse2 ssse3 sse41 avx; do
   objs=$(find "$dir/CMakeFiles/qmv_warp_$build.dir" -name '*.o')
   [ -n "$objs" ] || { echo "no objects for $build" >&2; exit 1; }
-  stray=$(nm -C --defined-only $objs 2>/dev/null | awk '$2 ~ /^[WVuv]$/ { $1=""; $2=""; sub(/^  /, ""); print }' |
-          grep -v "^qmv::$build::" | grep -v -E '^(typeinfo|vtable) for qmv::'"$build"'::' || true)
+  # Mangled names: everything the build defines as weak must sit under
+  # qmv::<build>:: (functions, templates, local statics, guards, vtables).
+  own="^_Z(GV|TV|TI|TS|TH|TW)?Z?N[rVK]*3qmv${#build}${build}"
+  stray=$(nm --defined-only $objs 2>/dev/null | awk '$2 ~ /^[WVuv]$/ { print $3 }' | grep -v -E "$own" | c++filt || true)
   if [ -n "$stray" ]; then
     echo "build $build defines shared weak symbols:" >&2
     echo "$stray" | sort -u | head -20 >&2
