@@ -5,9 +5,9 @@
 // Conversions use the processor's own instructions, which define every
 // result: to nearest with ties to even (the default rounding mode, which
 // nothing in the module changes) or toward zero, and 0x80000000 for a NaN or
-// a value outside int32. The kernels never depend on that value for their
-// reads: the bounded kinds only convert coordinates that passed the
-// rectangle test, and the linear kinds clamp the indices afterwards.
+// a value outside int32. No read depends on that value: the bounded kinds
+// convert only coordinates that passed the rectangle test, and the linear
+// kinds clamp their indices afterwards.
 #ifndef QMV_WARP_COORDS_COORD_PIXELS_H
 #define QMV_WARP_COORDS_COORD_PIXELS_H
 
@@ -21,7 +21,12 @@ QMV_BUILD_BEGIN
 
 inline int32_t nearest_index(float v) { return _mm_cvtss_si32(_mm_set_ss(v)); }
 
-inline int32_t truncated_index(float v) { return _mm_cvttss_si32(_mm_set_ss(v)); }
+// Values from 2^31 up give INT32_MAX, so that the clamp of the linear kinds
+// takes every far position on either side to the nearer edge.
+inline int32_t truncated_index(float v) {
+    if (v >= 2147483648.0f) return INT32_MAX;
+    return _mm_cvttss_si32(_mm_set_ss(v));
+}
 
 // hi when i > hi, then 0 when below 0: the result is a valid index whenever
 // the image has columns (rows) 0..hi, and column (row) 0 in any case.

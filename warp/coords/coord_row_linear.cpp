@@ -15,7 +15,10 @@
 // rows 0..edge: inside the contract (0 <= x < xMax + 1, a bounded rectangle
 // inside the source with xHi >= 1) the clamp changes nothing, outside it
 // (negative, far, infinite or NaN positions, a 1-pixel-wide source) it keeps
-// every read inside the source.
+// every read inside the source. Between -1 and 0 the block stays on columns
+// 0 and 1 and the blend extrapolates; a position at -1 or below, or at
+// edge + 1 or beyond, gives the value of column 0 or of the edge column (a
+// NaN that of column 0), rows alike.
 //
 // The blends, each product and sum rounded in its own precision:
 //   u8      along x, then along y, in Q14; the kind without a test caps the
@@ -56,6 +59,11 @@ inline Block block_at(float x, float y, int32_t edgeX, int32_t edgeY) {
     b.c1 = clamp_index(c + 1, edgeX);
     b.r0 = clamp_index(r, edgeY);
     b.r1 = clamp_index(r + 1, edgeY);
+    // A block clamped onto one column (row) takes it with full weight, so
+    // that far, infinite and NaN positions repeat the edge exactly instead of
+    // blending it with itself through a huge or NaN fraction.
+    if (b.c0 == b.c1) b.fx = 0.0f;
+    if (b.r0 == b.r1) b.fy = 0.0f;
     return b;
 }
 
