@@ -138,5 +138,33 @@ TEST(PerspectiveCoordRow, RandomRowsFollowTheStepsAndTheQuotientToOneUlp) {
     }
 }
 
+// 1 - 10 * 0.1 is 0, but the running denominator of pixel 10, 1 followed
+// by five additions of -0.2, is 2^-54: its coordinate is large, not infinite.
+TEST(PerspectiveCoordRow, RunningSumsDecideTheDenominators) {
+    const Row row{12, 1.0, -0.1, 1.0, 0.0, 0.0, 1.0};
+    const std::vector<float> got = perspective_row(row);
+    expect_same_floats(got, stepwise(row));
+    EXPECT_TRUE(std::isfinite(got[10]));
+    EXPECT_GT(got[10], 1e16f);
+}
+
+// Numerators m * w with m halfway between two floats: the direct quotient
+// is m exactly and rounds to even, while the product of the shared
+// reciprocal and the numerator lands on either side. The steps decide.
+TEST(PerspectiveCoordRow, SharedDivisionDecidesValuesNextToARoundingBoundary) {
+    std::mt19937 rng(32);
+    std::uniform_int_distribution<int> denominator(3, 999), mantissa(1 << 23, (1 << 24) - 1);
+    int differ = 0;
+    for (int trial = 0; trial < 200; ++trial) {
+        const double w0 = denominator(rng), w1 = denominator(rng);
+        const double m = (mantissa(rng) + 0.5) / (1 << 23);  // halfway between two floats in [1, 2)
+        const Row row{2, w0, w1 - w0, m * w0, m * w1 - m * w0, m * w0, 0.0};
+        const std::vector<float> got = perspective_row(row);
+        expect_same_floats(got, stepwise(row));
+        differ += got[0] != static_cast<float>(m) || got[1] != static_cast<float>(m);
+    }
+    EXPECT_GT(differ, 0);
+}
+
 }  // namespace
 }  // namespace qmv::testing
