@@ -23,8 +23,9 @@
 // The blends, each product and sum rounded in its own precision:
 //   u8      along x, then along y, in Q14; the kind without a test caps the
 //           scaled fractions at 1.0, so positions up to one pixel past the
-//           edge repeat it. The result is rounded down with the addend 33
-//           (not half of 2^20): that is the kernels' documented rounding.
+//           edge repeat it. The result is (s + 33) >> 20: the addend is
+//           deliberately 33, not half of 2^20, and the stored values depend
+//           on it.
 //   u16/f32 1ch: the weight form, rows first; the last pixel of a call of the
 //           kind without a test is blended columns first. Other layouts: the
 //           difference form. The order is part of the result: another
@@ -199,8 +200,8 @@ void coord_row_linear_bounded(QMV_COORD_PARAMS_linear_bounded) {
 
 }  // namespace
 
-#define QMV_DEFINE_COORD_ROW(kind, type, layout)                                \
-    void coord_row_##kind##_##type##_##layout(QMV_COORD_PARAMS_##kind) {      \
+#define QMV_DEFINE_COORD_ROW(kind, type, layout)                               \
+    void coord_row_##kind##_##type##_##layout(QMV_COORD_PARAMS_##kind) {       \
         coord_row_##kind<type_##type, layout_##layout>(QMV_COORD_ARGS_##kind); \
     }
 QMV_COORD_FORMATS(QMV_DEFINE_COORD_ROW, linear)

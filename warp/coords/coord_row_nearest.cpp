@@ -27,7 +27,8 @@ struct NearestCopy {
 
     void pixel(ptrdiff_t i, int32_t column, int32_t row) const {
         if constexpr (Lay::kPlanar) {
-            for (int32_t p = 0; p < Lay::kPlanes; ++p) memcpy(destination.at(p, i), source.at(p, column, row), sizeof(T));
+            for (int32_t p = 0; p < Lay::kPlanes; ++p)
+                memcpy(destination.at(p, i), source.at(p, column, row), sizeof(T));
         } else {
             memcpy(destination.at(0, i), source.at(0, column, row), sizeof(T) * Lay::kChannels);
         }
@@ -56,8 +57,8 @@ void coord_row_nearest_bounded(QMV_COORD_PARAMS_nearest_bounded) {
 
 }  // namespace
 
-#define QMV_DEFINE_COORD_ROW(kind, type, layout)                  \
-    void coord_row_##kind##_##type##_##layout(QMV_COORD_PARAMS_##kind) { \
+#define QMV_DEFINE_COORD_ROW(kind, type, layout)                               \
+    void coord_row_##kind##_##type##_##layout(QMV_COORD_PARAMS_##kind) {       \
         coord_row_##kind<type_##type, layout_##layout>(QMV_COORD_ARGS_##kind); \
     }
 QMV_COORD_FORMATS(QMV_DEFINE_COORD_ROW, nearest)

@@ -47,7 +47,9 @@ using LinearFn = decltype(&sse2::coord_row_linear_u8_1ch);
 using LinearBoundedFn = decltype(&sse2::coord_row_linear_bounded_u8_1ch);
 
 #define QMV_COORD_TEST_ENTRY(kind, type, layout) \
-    {"coord_row_" #kind "_" #type "_" #layout, {type_##type, layout_##layout}, QMV_PER_BUILD(coord_row_##kind##_##type##_##layout)},
+    {"coord_row_" #kind "_" #type "_" #layout,   \
+     {type_##type, layout_##layout},             \
+     QMV_PER_BUILD(coord_row_##kind##_##type##_##layout)},
 inline const std::vector<CoordKernel<NearestFn>> kNearestKernels = {QMV_COORD_FORMATS(QMV_COORD_TEST_ENTRY, nearest)};
 inline const std::vector<CoordKernel<NearestBoundedFn>> kNearestBoundedKernels = {
     QMV_COORD_FORMATS(QMV_COORD_TEST_ENTRY, nearest_bounded)};
@@ -64,7 +66,8 @@ public:
     CoordImage(CoordFormat format, int32_t width, int32_t height, bool flip_rows = false)
         : format_(format), width_(width), height_(height), row_bytes_(width * format.pixel_bytes()), flip_(flip_rows) {
         for (int32_t p = 0; p < format.planes(); ++p) planes_.emplace_back(static_cast<size_t>(row_bytes_) * height);
-        for (auto& plane : planes_) origins_.push_back(plane.data() + (flip_ ? static_cast<size_t>(row_bytes_) * (height - 1) : 0));
+        for (auto& plane : planes_)
+            origins_.push_back(plane.data() + (flip_ ? static_cast<size_t>(row_bytes_) * (height - 1) : 0));
     }
     CoordImage(const CoordImage&) = delete;
     CoordImage& operator=(const CoordImage&) = delete;
@@ -81,7 +84,9 @@ public:
         return origins_[plane] + static_cast<ptrdiff_t>(r) * step() +
                (static_cast<ptrdiff_t>(c) * format_.samples_per_pixel() + sample) * format_.sample_bytes();
     }
-    const unsigned char* at(int32_t k, int32_t c, int32_t r) const { return const_cast<CoordImage*>(this)->at(k, c, r); }
+    const unsigned char* at(int32_t k, int32_t c, int32_t r) const {
+        return const_cast<CoordImage*>(this)->at(k, c, r);
+    }
 
     double value(int32_t k, int32_t c, int32_t r) const {
         const unsigned char* p = at(k, c, r);

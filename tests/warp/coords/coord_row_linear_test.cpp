@@ -36,16 +36,15 @@ void call(LinearFn fn, const CoordImage& image, CoordRun& run, const std::vector
 }
 void call(LinearBoundedFn fn, const CoordImage& image, CoordRun& run, const std::vector<float>& xs,
           const std::vector<float>& ys, const Limits& l) {
-    fn(image.src(), image.step(), run.dst(), xs.data(), ys.data(), static_cast<int32_t>(xs.size()), l.xLo, l.yLo,
-       l.xHi, l.yHi);
+    fn(image.src(), image.step(), run.dst(), xs.data(), ys.data(), static_cast<int32_t>(xs.size()), l.xLo, l.yLo, l.xHi,
+       l.yHi);
 }
 
 // Runs a member on every build this processor has, checks that all builds
 // wrote the same bytes and hands the first build's run to `check`.
 template <class Kernel>
 void run_every_build(const Kernel& kernel, const CoordImage& image, const std::vector<float>& xs,
-                     const std::vector<float>& ys, const Limits& limits,
-                     const std::function<void(CoordRun&)>& check) {
+                     const std::vector<float>& ys, const Limits& limits, const std::function<void(CoordRun&)>& check) {
     const int32_t n = static_cast<int32_t>(xs.size());
     CoordRun first(kernel.format, n);
     bool have_first = false;
@@ -155,7 +154,8 @@ TEST(CoordRowLinear, EveryMemberMatchesThePerPixelLoop) {
             contract_positions(rng, limits, kernel.format.type != type_f32, 50, xs, ys);
             CoordRun expected(kernel.format, 50);
             reference_linear(image, kernel.format, false, expected, xs, ys, limits);
-            run_every_build(kernel, image, xs, ys, limits, [&](CoordRun& run) { EXPECT_EQ(run.bytes(), expected.bytes()); });
+            run_every_build(kernel, image, xs, ys, limits,
+                            [&](CoordRun& run) { EXPECT_EQ(run.bytes(), expected.bytes()); });
         }
     }
 }
@@ -346,7 +346,10 @@ TEST(CoordRowLinearU16, TiesGoToEvenAndFullSamplesStayFull) {
         double left, right;
         float x;
         double expected;
-    } cases[] = {{2, 3, 1.5f, 2}, {3, 4, 1.5f, 4}, {0, 65535, 1.5f, 32768}, {65535, 65535, 1.37f, 65535},
+    } cases[] = {{2, 3, 1.5f, 2},
+                 {3, 4, 1.5f, 4},
+                 {0, 65535, 1.5f, 32768},
+                 {65535, 65535, 1.37f, 65535},
                  {65535, 65535, 3.0f, 65535}};
     for_each_member(type_u16, [&](const auto& kernel, bool) {
         SCOPED_TRACE(kernel.name);
@@ -457,7 +460,8 @@ TEST(CoordRowLinear, NonPositiveCountsReadAndWriteNothing) {
     CoordRun run(u8_3ch, 1);
     for (const auto& build : runnable_builds()) {
         for (int32_t n : {0, -7, INT32_MIN}) {
-            QMV_PER_BUILD(coord_row_linear_u8_3ch)[build.index](image.src(), image.step(), run.dst(), nullptr, nullptr, n, 1, 1);
+            QMV_PER_BUILD(coord_row_linear_u8_3ch)
+            [build.index](image.src(), image.step(), run.dst(), nullptr, nullptr, n, 1, 1);
             QMV_PER_BUILD(coord_row_linear_bounded_u8_3ch)
             [build.index](image.src(), image.step(), run.dst(), nullptr, nullptr, n, 0, 0, 1, 1);
         }

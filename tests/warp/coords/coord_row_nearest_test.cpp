@@ -100,8 +100,8 @@ TEST(CoordRowNearestBounded, EveryMemberSamplesOnlyInsideTheRectangle) {
         for (const auto& build : runnable_builds()) {
             SCOPED_TRACE(build.name);
             CoordRun run(kernel.format, n);
-            kernel.per_build[build.index](image.src(), image.step(), run.dst(), xs.data(), ys.data(), n,
-                                          rectangle.xLo, rectangle.yLo, rectangle.xHi, rectangle.yHi);
+            kernel.per_build[build.index](image.src(), image.step(), run.dst(), xs.data(), ys.data(), n, rectangle.xLo,
+                                          rectangle.yLo, rectangle.xHi, rectangle.yHi);
             EXPECT_EQ(run.bytes(), expected.bytes());
             const int32_t tail = n - static_cast<int32_t>(std::size(edges_x));
             EXPECT_FALSE(run.untouched(0, tail + 0));  // x = xLo
@@ -129,7 +129,8 @@ TEST(CoordRowNearest, HalvesGoToTheEvenIndex) {
     for (const auto& build : runnable_builds()) {
         SCOPED_TRACE(build.name);
         CoordRun run(u8_1ch, n);
-        QMV_PER_BUILD(coord_row_nearest_u8_1ch)[build.index](image.src(), image.step(), run.dst(), xs.data(), ys.data(), n);
+        QMV_PER_BUILD(coord_row_nearest_u8_1ch)
+        [build.index](image.src(), image.step(), run.dst(), xs.data(), ys.data(), n);
         for (int32_t i = 0; i < n; ++i) EXPECT_EQ(run.value(0, i), 11 * cases[i].column) << "x = " << cases[i].x;
     }
 }
@@ -178,7 +179,8 @@ TEST(CoordRowNearest, NonPositiveCountsReadAndWriteNothing) {
     for (const auto& build : runnable_builds()) {
         for (int32_t n : {0, -1, INT32_MIN}) {
             // Null coordinate arrays: nothing may be read from them.
-            QMV_PER_BUILD(coord_row_nearest_f32_4pl)[build.index](image.src(), image.step(), run.dst(), nullptr, nullptr, n);
+            QMV_PER_BUILD(coord_row_nearest_f32_4pl)
+            [build.index](image.src(), image.step(), run.dst(), nullptr, nullptr, n);
             QMV_PER_BUILD(coord_row_nearest_bounded_f32_4pl)
             [build.index](image.src(), image.step(), run.dst(), nullptr, nullptr, n, 0, 0, 1, 1);
         }

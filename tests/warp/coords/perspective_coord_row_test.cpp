@@ -72,10 +72,12 @@ TEST(PerspectiveCoordRow, WorkedRows) {
         Row row;
         std::vector<float> expected;
     } cases[] = {
-        {"one pixel: its own division", {1, 3, 9, 2, 9, 5, 9},
+        {"one pixel: its own division",
+         {1, 3, 9, 2, 9, 5, 9},
          {static_cast<float>(third * 2), static_cast<float>(third * 5)}},
         {"two pixels: all x, then all y", {2, 1, 1, 4, 2, 6, 6}, {4.0f, 3.0f, 6.0f, 6.0f}},
-        {"zero denominator in a pair", {4, 1, -0.5, 1, 1, 1, 1},
+        {"zero denominator in a pair",
+         {4, 1, -0.5, 1, 1, 1, 1},
          {1, 4, kInf, std::nanf(""), 1, 4, kInf, std::nanf("")}},
         {"zero denominator on the unpaired last pixel", {3, 2, -1, 4, 0, 2, -1}, {2, 4, kInf, 1, 1, std::nanf("")}},
         {"denominator -0.0", {1, -0.0, 0, 2, 0, 0, 0}, {-kInf, std::nanf("")}},
