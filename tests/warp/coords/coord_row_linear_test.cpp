@@ -198,7 +198,7 @@ void fill_all_channels(CoordImage& image, Fn value_of) {
     image.fill([&](int32_t, int32_t c, int32_t r) { return value_of(c, r); });
 }
 
-// Every member of both kinds of one sample type, with `expect(run, bounded, layout)`.
+// body(kernel, bounded) for every member of both kinds of one sample type.
 template <class Fn>
 void for_each_member(int32_t type, const Fn& body) {
     for (const auto& kernel : kLinearKernels)
