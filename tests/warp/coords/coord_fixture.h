@@ -1,0 +1,195 @@
+// Fixtures of the coordinate-array row kernel tests: the 72 kernels of every
+// build as tables by kind, a small source image in any of the 18 formats,
+// and a destination run that shows which bytes a kernel wrote.
+#ifndef QMV_TESTS_WARP_COORDS_COORD_FIXTURE_H
+#define QMV_TESTS_WARP_COORDS_COORD_FIXTURE_H
+
+#include <stdint.h>
+#include <string.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/builds.h"
+#include "warp/coords/coord_list.h"
+
+namespace qmv::testing {
+
+struct CoordFormat {
+    int32_t type;
+    int32_t layout;
+
+    int32_t sample_bytes() const { return type == type_u8 ? 1 : type == type_u16 ? 2 : 4; }
+    bool planar() const { return layout == layout_3pl || layout == layout_4pl; }
+    int32_t planes() const { return layout == layout_3pl ? 3 : layout == layout_4pl ? 4 : 1; }
+    // Samples of one pixel in memory (per plane for planar layouts).
+    int32_t samples_per_pixel() const {
+        return layout == layout_3ch ? 3 : (layout == layout_4ch || layout == layout_3of4ch) ? 4 : 1;
+    }
+    // Samples a kernel writes per pixel: channels, or one per plane.
+    int32_t channels() const {
+        return layout == layout_1ch ? 1 : (layout == layout_4ch || layout == layout_4pl) ? 4 : 3;
+    }
+    int32_t pixel_bytes() const { return samples_per_pixel() * sample_bytes(); }
+};
+
+template <class Fn>
+struct CoordKernel {
+    const char* name;
+    CoordFormat format;
+    std::array<Fn, kBuildCount> per_build;
+};
+
+using NearestFn = decltype(&sse2::coord_row_nearest_u8_1ch);
+using NearestBoundedFn = decltype(&sse2::coord_row_nearest_bounded_u8_1ch);
+using LinearFn = decltype(&sse2::coord_row_linear_u8_1ch);
+using LinearBoundedFn = decltype(&sse2::coord_row_linear_bounded_u8_1ch);
+
+#define QMV_COORD_TEST_ENTRY(kind, type, layout) \
+    {"coord_row_" #kind "_" #type "_" #layout,   \
+     {type_##type, layout_##layout},             \
+     QMV_PER_BUILD(coord_row_##kind##_##type##_##layout)},
+inline const std::vector<CoordKernel<NearestFn>> kNearestKernels = {QMV_COORD_FORMATS(QMV_COORD_TEST_ENTRY, nearest)};
+inline const std::vector<CoordKernel<NearestBoundedFn>> kNearestBoundedKernels = {
+    QMV_COORD_FORMATS(QMV_COORD_TEST_ENTRY, nearest_bounded)};
+inline const std::vector<CoordKernel<LinearFn>> kLinearKernels = {QMV_COORD_FORMATS(QMV_COORD_TEST_ENTRY, linear)};
+inline const std::vector<CoordKernel<LinearBoundedFn>> kLinearBoundedKernels = {
+    QMV_COORD_FORMATS(QMV_COORD_TEST_ENTRY, linear_bounded)};
+#undef QMV_COORD_TEST_ENTRY
+
+// A source image whose buffers hold exactly its pixels, so that a read
+// outside it is caught by the address sanitizer. With flip_rows the row
+// step is negative: row r lies r * row bytes below row 0.
+class CoordImage {
+public:
+    CoordImage(CoordFormat format, int32_t width, int32_t height, bool flip_rows = false)
+        : format_(format), width_(width), height_(height), row_bytes_(width * format.pixel_bytes()), flip_(flip_rows) {
+        for (int32_t p = 0; p < format.planes(); ++p) planes_.emplace_back(static_cast<size_t>(row_bytes_) * height);
+        for (auto& plane : planes_)
+            origins_.push_back(plane.data() + (flip_ ? static_cast<size_t>(row_bytes_) * (height - 1) : 0));
+    }
+    CoordImage(const CoordImage&) = delete;
+    CoordImage& operator=(const CoordImage&) = delete;
+
+    const void* src() const { return format_.planar() ? static_cast<const void*>(origins_.data()) : origins_[0]; }
+    int32_t step() const { return flip_ ? -row_bytes_ : row_bytes_; }
+    int32_t width() const { return width_; }
+    int32_t height() const { return height_; }
+
+    // Sample k of pixel (c, r): channel k of an interleaved pixel, or plane k.
+    unsigned char* at(int32_t k, int32_t c, int32_t r) {
+        const int32_t plane = format_.planar() ? k : 0;
+        const int32_t sample = format_.planar() ? 0 : k;
+        return origins_[plane] + static_cast<ptrdiff_t>(r) * step() +
+               (static_cast<ptrdiff_t>(c) * format_.samples_per_pixel() + sample) * format_.sample_bytes();
+    }
+    const unsigned char* at(int32_t k, int32_t c, int32_t r) const {
+        return const_cast<CoordImage*>(this)->at(k, c, r);
+    }
+
+    double value(int32_t k, int32_t c, int32_t r) const {
+        const unsigned char* p = at(k, c, r);
+        if (format_.type == type_u8) return *p;
+        if (format_.type == type_u16) {
+            uint16_t v;
+            memcpy(&v, p, 2);
+            return v;
+        }
+        float v;
+        memcpy(&v, p, 4);
+        return v;
+    }
+
+    void set(int32_t k, int32_t c, int32_t r, double v) {
+        unsigned char* p = at(k, c, r);
+        if (format_.type == type_u8) {
+            *p = static_cast<uint8_t>(v);
+        } else if (format_.type == type_u16) {
+            const uint16_t s = static_cast<uint16_t>(v);
+            memcpy(p, &s, 2);
+        } else {
+            const float s = static_cast<float>(v);
+            memcpy(p, &s, 4);
+        }
+    }
+
+    // Every sample of every pixel (the fourth of 3of4ch included).
+    template <class Fn>
+    void fill(Fn value_of) {
+        const int32_t samples = format_.planar() ? format_.planes() : format_.samples_per_pixel();
+        for (int32_t r = 0; r < height_; ++r)
+            for (int32_t c = 0; c < width_; ++c)
+                for (int32_t k = 0; k < samples; ++k) set(k, c, r, value_of(k, c, r));
+    }
+
+    void fill_random(std::mt19937& rng) {
+        std::uniform_int_distribution<int> u8(0, 255), u16(0, 65535), f32(-4000, 4000);
+        fill([&](int32_t, int32_t, int32_t) -> double {
+            if (format_.type == type_u8) return u8(rng);
+            if (format_.type == type_u16) return u16(rng);
+            return f32(rng) / 16.0;
+        });
+    }
+
+private:
+    CoordFormat format_;
+    int32_t width_, height_, row_bytes_;
+    bool flip_;
+    std::vector<std::vector<unsigned char>> planes_;
+    std::vector<unsigned char*> origins_;
+};
+
+// A destination run of n pixels, every byte preset to a marker, so that a
+// test sees which samples were written.
+class CoordRun {
+public:
+    static constexpr unsigned char kMarker = 0xC5;
+
+    CoordRun(CoordFormat format, int32_t n) : format_(format), n_(n) {
+        for (int32_t p = 0; p < format.planes(); ++p)
+            planes_.emplace_back(static_cast<size_t>(n > 0 ? n : 0) * format.pixel_bytes(), kMarker);
+        for (auto& plane : planes_) origins_.push_back(plane.data());
+    }
+    CoordRun(const CoordRun&) = delete;
+    CoordRun& operator=(const CoordRun&) = delete;
+
+    void* dst() { return format_.planar() ? static_cast<void*>(origins_.data()) : origins_[0]; }
+
+    unsigned char* at(int32_t k, int32_t i) {
+        if (format_.planar()) return origins_[k] + static_cast<ptrdiff_t>(i) * format_.sample_bytes();
+        return origins_[0] + (static_cast<ptrdiff_t>(i) * format_.samples_per_pixel() + k) * format_.sample_bytes();
+    }
+
+    double value(int32_t k, int32_t i) {
+        const unsigned char* p = at(k, i);
+        if (format_.type == type_u8) return *p;
+        if (format_.type == type_u16) {
+            uint16_t v;
+            memcpy(&v, p, 2);
+            return v;
+        }
+        float v;
+        memcpy(&v, p, 4);
+        return v;
+    }
+
+    bool untouched(int32_t k, int32_t i) {
+        const unsigned char* p = at(k, i);
+        for (int32_t b = 0; b < format_.sample_bytes(); ++b)
+            if (p[b] != kMarker) return false;
+        return true;
+    }
+
+    const std::vector<std::vector<unsigned char>>& bytes() const { return planes_; }
+
+private:
+    CoordFormat format_;
+    int32_t n_;
+    std::vector<std::vector<unsigned char>> planes_;
+    std::vector<unsigned char*> origins_;
+};
+
+}  // namespace qmv::testing
+
+#endif  // QMV_TESTS_WARP_COORDS_COORD_FIXTURE_H
