@@ -114,6 +114,8 @@ void linear_rows(const void* src, void* dst, int32_t srcStep, int32_t dstStep, i
     constexpr LinearForm kForm = L != layout_1ch          ? LinearForm::difference
                                  : TypeGroup == type_f32 ? LinearForm::weights_rows_first
                                                          : LinearForm::weights_columns_first;
+    // Before the plane arrays are read: no rows touch no memory at all.
+    if (static_cast<int64_t>(yLast) - yFirst < 0) return;
     const SourcePixels<T, L> source(src, srcStep);
     DestinationRow<T, L> row(dst);
     walk_spans<false>(row, dstStep, yFirst, yLast, spans, inverse, 0.0,
