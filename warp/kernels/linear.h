@@ -23,8 +23,8 @@
 // moved onto the rectangle's edge before the cell is taken, so no read ever
 // leaves the source image. u8 weights stay in 0..16384 and u16 results in
 // 0..65535 for positions between the edge and that limit, so no sample
-// wraps; inside the rectangle, and within 1/32768 of it, neither clamp
-// changes a result.
+// wraps; inside the rectangle and within rounding error of it (u8: within
+// 1/32768) no clamp changes a result.
 #ifndef QMV_WARP_KERNELS_LINEAR_H
 #define QMV_WARP_KERNELS_LINEAR_H
 

@@ -6,6 +6,12 @@
 // `first` is (first*c0 + base.x, first*c3 + base.y), then it gains (c0, c3)
 // per pixel. Each product and sum is its own double operation in exactly
 // this order: the positions, and so the results, depend on it.
+//
+// The engines keep the positions inside the source rectangle up to
+// rounding, but a map that shrinks a region far below one pixel magnifies
+// the scan's column tolerance: positions can then lie whole pixels outside
+// (tests/warp/engine has such a map). Every kernel keeps its reads inside
+// the image for any position, as the linear kernels do.
 #ifndef QMV_WARP_KERNELS_ROW_WALK_H
 #define QMV_WARP_KERNELS_ROW_WALK_H
 
