@@ -1,20 +1,47 @@
 #include "warp/dispatch/dispatch.h"
 
-#include "warp/engine/contract.h"
+#include "warp/builds.h"
 
 namespace qmv {
 
-// The rotation entry is not in this build yet: every request is refused.
-int32_t rotate_u8_1ch_dispatch(const void*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                               void*, int32_t, int32_t, int32_t, int32_t, int32_t, double, double, double,
-                               int32_t) {
-    return status_bad_pixel_format;
+// Levels 0 and 1 share the SSE2 build; a processor without SSE2 cannot run
+// the module at all (the 32-bit library itself is built for SSE2).
+const RotateU8Entry rotate_u8_1ch_dispatch_table[kCpuLevelCount] = {
+    &sse2::rotate_u8_1ch, &sse2::rotate_u8_1ch, &ssse3::rotate_u8_1ch,
+    &ssse3::rotate_u8_1ch, &sse41::rotate_u8_1ch, &avx::rotate_u8_1ch,
+};
+const RotateU8Entry rotate_u8_3ch_dispatch_table[kCpuLevelCount] = {
+    &sse2::rotate_u8_3ch, &sse2::rotate_u8_3ch, &ssse3::rotate_u8_3ch,
+    &ssse3::rotate_u8_3ch, &sse41::rotate_u8_3ch, &avx::rotate_u8_3ch,
+};
+const RotationShiftEntry rotation_shift_dispatch_table[kCpuLevelCount] = {
+    &sse2::compute_rotation_shift,  &sse2::compute_rotation_shift,  &ssse3::compute_rotation_shift,
+    &ssse3::compute_rotation_shift, &sse41::compute_rotation_shift, &avx::compute_rotation_shift,
+};
+
+int32_t dispatch_slot(int32_t level) { return level >= 0 && level < kCpuLevelCount ? level : 0; }
+
+int32_t rotate_u8_1ch_dispatch(const void* src, int32_t srcWidth, int32_t srcHeight, int32_t srcStep,
+                               int32_t srcX, int32_t srcY, int32_t srcW, int32_t srcH, void* dst,
+                               int32_t dstStep, int32_t dstX, int32_t dstY, int32_t dstW, int32_t dstH,
+                               double angle, double xShift, double yShift, int32_t interpolation) {
+    return rotate_u8_1ch_dispatch_table[dispatch_slot(current_cpu_level())](
+        src, srcWidth, srcHeight, srcStep, srcX, srcY, srcW, srcH, dst, dstStep, dstX, dstY, dstW, dstH, angle,
+        xShift, yShift, interpolation);
 }
-int32_t rotate_u8_3ch_dispatch(const void*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                               void*, int32_t, int32_t, int32_t, int32_t, int32_t, double, double, double,
-                               int32_t) {
-    return status_bad_pixel_format;
+
+int32_t rotate_u8_3ch_dispatch(const void* src, int32_t srcWidth, int32_t srcHeight, int32_t srcStep,
+                               int32_t srcX, int32_t srcY, int32_t srcW, int32_t srcH, void* dst,
+                               int32_t dstStep, int32_t dstX, int32_t dstY, int32_t dstW, int32_t dstH,
+                               double angle, double xShift, double yShift, int32_t interpolation) {
+    return rotate_u8_3ch_dispatch_table[dispatch_slot(current_cpu_level())](
+        src, srcWidth, srcHeight, srcStep, srcX, srcY, srcW, srcH, dst, dstStep, dstX, dstY, dstW, dstH, angle,
+        xShift, yShift, interpolation);
 }
-int32_t rotation_shift_dispatch(double, double, double, double*, double*) { return status_null_pointer; }
+
+int32_t rotation_shift_dispatch(double xCenter, double yCenter, double angle, double* xShift, double* yShift) {
+    return rotation_shift_dispatch_table[dispatch_slot(current_cpu_level())](xCenter, yCenter, angle, xShift,
+                                                                              yShift);
+}
 
 }  // namespace qmv

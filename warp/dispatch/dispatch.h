@@ -1,11 +1,31 @@
 // Level-indexed entry points of the image-warp primitives: each forwards to
-// the build that the processor level selects.
+// the build that the processor level selects, through a constant six-slot
+// table (slots 0 and 1 the SSE2 build, 2 and 3 SSSE3, 4 SSE4.1, 5 AVX).
+// They test, change or reorder no argument and return the build's status
+// unchanged.
 #ifndef QMV_WARP_DISPATCH_DISPATCH_H
 #define QMV_WARP_DISPATCH_DISPATCH_H
 
 #include <stdint.h>
 
+#include "warp/dispatch/cpu_level.h"
+
 namespace qmv {
+
+using RotateU8Entry = int32_t (*)(const void* src, int32_t srcWidth, int32_t srcHeight, int32_t srcStep,
+                                  int32_t srcX, int32_t srcY, int32_t srcW, int32_t srcH, void* dst,
+                                  int32_t dstStep, int32_t dstX, int32_t dstY, int32_t dstW, int32_t dstH,
+                                  double angle, double xShift, double yShift, int32_t interpolation);
+using RotationShiftEntry = int32_t (*)(double xCenter, double yCenter, double angle, double* xShift,
+                                       double* yShift);
+
+extern const RotateU8Entry rotate_u8_1ch_dispatch_table[kCpuLevelCount];
+extern const RotateU8Entry rotate_u8_3ch_dispatch_table[kCpuLevelCount];
+extern const RotationShiftEntry rotation_shift_dispatch_table[kCpuLevelCount];
+
+// The slot of `level`: the level itself, or 0 (the SSE2 build) for a value
+// outside 0..5, so that no dispatcher can index past its table.
+int32_t dispatch_slot(int32_t level);
 
 int32_t rotate_u8_1ch_dispatch(const void* src, int32_t srcWidth, int32_t srcHeight, int32_t srcStep,
                                int32_t srcX, int32_t srcY, int32_t srcW, int32_t srcH, void* dst,

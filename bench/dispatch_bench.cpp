@@ -1,0 +1,174 @@
+// Rotation of an A4 page at 300 dpi (2480 x 3508), 8-bit and 24-bit, beside
+// a plain copy of the same bytes; megapixels per second of source page.
+//
+//   Copy             memcpy of the page
+//   RotatePage       qmv_rotate_f at 3.5 degrees (mode 5) and at 90, with the
+//                    processor level pinned to each level this machine runs
+//   RotateRegion     each build's rotate_u8_1ch / rotate_u8_3ch directly:
+//                    3.5 degrees through the warp engine, 90 through the
+//                    right-angle copy kernels
+#include <benchmark/benchmark.h>
+
+#include <math.h>
+#include <stdint.h>
+#include <string.h>
+
+#include <vector>
+
+#include "include/qmvtilta.h"
+#include "platform/platform.h"
+#include "warp/builds.h"
+#include "warp/dispatch/cpu_level.h"
+#include "warp/engine/contract.h"
+
+namespace {
+
+constexpr int32_t kWidth = 2480, kHeight = 3508;
+constexpr int32_t kModeEnlarged = 5;
+constexpr int32_t kRotationInterpolation = static_cast<int32_t>(qmv::smooth_edges | qmv::linear);
+
+struct Page {
+    int32_t bpp, stride;
+    std::vector<uint8_t> pixels;
+    explicit Page(int32_t bits) : bpp(bits), stride(((kWidth * bits + 31) / 32) * 4) {
+        pixels.resize(static_cast<size_t>(stride) * kHeight);
+        uint32_t state = 12345;
+        for (uint8_t& byte : pixels) {
+            state = state * 1103515245u + 12345u;
+            byte = static_cast<uint8_t>(state >> 24);
+        }
+    }
+    ImageDesc desc() {
+        ImageDesc d{};
+        d.data = pixels.data();
+        d.bpp = bpp;
+        d.width = kWidth;
+        d.height = kHeight;
+        d.stride = stride;
+        d.size = stride * kHeight;
+        d.xres = d.yres = 300;
+        d.right = kWidth - 1;
+        d.bottom = kHeight - 1;
+        return d;
+    }
+};
+
+Page& page_of(int32_t bpp) {
+    static Page gray(8), colour(24);
+    return bpp == 8 ? gray : colour;
+}
+
+void count_pixels(benchmark::State& state) {
+    state.counters["MP/s"] = benchmark::Counter(kWidth * static_cast<double>(kHeight) * 1e-6,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void Copy(benchmark::State& state) {
+    Page& page = page_of(static_cast<int32_t>(state.range(0)));
+    std::vector<uint8_t> out(page.pixels.size());
+    for (auto _ : state) {
+        memcpy(out.data(), page.pixels.data(), out.size());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    count_pixels(state);
+}
+BENCHMARK(Copy)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
+
+// A processor code per level: 6 -> 0, 33 -> 2, 36 -> 3, 37 -> 4, 70 -> 5.
+int32_t code_of_level(int64_t level) {
+    switch (level) {
+        case 0: return 6;
+        case 2: return 33;
+        case 3: return 36;
+        case 4: return 37;
+        default: return 70;
+    }
+}
+
+// Args: bpp, level, angle in tenths of a degree.
+void RotatePage(benchmark::State& state) {
+    Page& page = page_of(static_cast<int32_t>(state.range(0)));
+    if (qmv::force_cpu_level(code_of_level(state.range(1))) != qmv::status_ok) {
+        state.SkipWithError("level not runnable here");
+        return;
+    }
+    const ImageDesc source = page.desc();
+    RotateParams request{static_cast<float>(state.range(2)) / 10.0f, kModeEnlarged};
+    for (auto _ : state) {
+        ImageDesc out{};
+        RotateResult result{};
+        if (qmv_rotate_f(&source, &request, &out, &result) != export_ok) {
+            state.SkipWithError("rotation failed");
+            break;
+        }
+        GlobalUnlock(result.handle);
+        GlobalFree(result.handle);
+    }
+    qmv::select_cpu_level();
+    count_pixels(state);
+}
+BENCHMARK(RotatePage)
+    ->ArgNames({"bpp", "level", "tenths"})
+    ->ArgsProduct({{8, 24}, {0, 2, 3, 4, 5}, {35, 900}})
+    ->Unit(benchmark::kMillisecond);
+
+bool build_runnable(int64_t build) {
+    __builtin_cpu_init();
+    switch (build) {
+        case 0: return __builtin_cpu_supports("sse2");
+        case 1: return __builtin_cpu_supports("ssse3");
+        case 2: return __builtin_cpu_supports("sse4.1");
+        default: return __builtin_cpu_supports("avx");
+    }
+}
+
+using RotateU8 = decltype(&qmv::sse2::rotate_u8_1ch);
+const RotateU8 kRotate1ch[4] = {&qmv::sse2::rotate_u8_1ch, &qmv::ssse3::rotate_u8_1ch, &qmv::sse41::rotate_u8_1ch,
+                                &qmv::avx::rotate_u8_1ch};
+const RotateU8 kRotate3ch[4] = {&qmv::sse2::rotate_u8_3ch, &qmv::ssse3::rotate_u8_3ch, &qmv::sse41::rotate_u8_3ch,
+                                &qmv::avx::rotate_u8_3ch};
+
+// Args: bpp, build (0 sse2, 1 ssse3, 2 sse41, 3 avx), angle in tenths.
+void RotateRegion(benchmark::State& state) {
+    const int32_t bpp = static_cast<int32_t>(state.range(0));
+    if (!build_runnable(state.range(1))) {
+        state.SkipWithError("build not runnable here");
+        return;
+    }
+    Page& page = page_of(bpp);
+    const double angle = static_cast<double>(state.range(2)) / 10.0;
+    const bool right_angle = state.range(2) == 900;
+    // The enlarged page of the page driver, or the turned page.
+    const double r = angle / 180 * 3.141592653589793;
+    const int32_t out_w = right_angle ? kHeight : static_cast<int32_t>(kWidth * fabs(cos(r)) + kHeight * fabs(sin(r)));
+    const int32_t out_h = right_angle ? kWidth : static_cast<int32_t>(kHeight * fabs(cos(r)) + kWidth * fabs(sin(r)));
+    const int32_t out_stride = ((out_w * bpp + 31) / 32) * 4;
+    std::vector<uint8_t> out(static_cast<size_t>(out_stride) * out_h, 0xFF);
+    double xs, ys;
+    if (right_angle) {
+        xs = 0, ys = kWidth - 1;  // source column W-1 becomes row 0
+    } else {
+        qmv::sse2::compute_rotation_shift(kWidth * 0.5, kHeight * 0.5, angle, &xs, &ys);
+        xs += out_w * 0.5 - kWidth * 0.5;
+        ys += out_h * 0.5 - kHeight * 0.5;
+    }
+    const RotateU8 rotate = (bpp == 8 ? kRotate1ch : kRotate3ch)[state.range(1)];
+    for (auto _ : state) {
+        const int32_t status = rotate(page.pixels.data(), kWidth, kHeight, page.stride, 0, 0, kWidth, kHeight,
+                                      out.data(), out_stride, 0, 0, out_w, out_h, angle, xs, ys,
+                                      kRotationInterpolation);
+        if (status != qmv::status_ok) {
+            state.SkipWithError("rotation failed");
+            break;
+        }
+        benchmark::ClobberMemory();
+    }
+    count_pixels(state);
+}
+BENCHMARK(RotateRegion)
+    ->ArgNames({"bpp", "build", "tenths"})
+    ->ArgsProduct({{8, 24}, {0, 1, 2, 3}, {35, 900}})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,232 @@
+// The level-indexed dispatch, the rotation shift, and what rotate_region
+// sends to the engine.
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <stdint.h>
+#include <string.h>
+
+#include <random>
+
+#include "tests/support/builds.h"
+#include "warp/dispatch/dispatch.h"
+#include "warp/engine/contract.h"
+
+namespace qmv {
+namespace {
+
+using testing::runnable_builds;
+
+TEST(DispatchTables, SlotsMapLevelsToBuilds) {
+    const RotateU8Entry one[kCpuLevelCount] = {&sse2::rotate_u8_1ch,  &sse2::rotate_u8_1ch,  &ssse3::rotate_u8_1ch,
+                                               &ssse3::rotate_u8_1ch, &sse41::rotate_u8_1ch, &avx::rotate_u8_1ch};
+    const RotateU8Entry three[kCpuLevelCount] = {&sse2::rotate_u8_3ch,  &sse2::rotate_u8_3ch,
+                                                 &ssse3::rotate_u8_3ch, &ssse3::rotate_u8_3ch,
+                                                 &sse41::rotate_u8_3ch, &avx::rotate_u8_3ch};
+    const RotationShiftEntry shift[kCpuLevelCount] = {
+        &sse2::compute_rotation_shift,  &sse2::compute_rotation_shift,  &ssse3::compute_rotation_shift,
+        &ssse3::compute_rotation_shift, &sse41::compute_rotation_shift, &avx::compute_rotation_shift};
+    for (int32_t level = 0; level < kCpuLevelCount; ++level) {
+        SCOPED_TRACE(level);
+        EXPECT_EQ(rotate_u8_1ch_dispatch_table[level], one[level]);
+        EXPECT_EQ(rotate_u8_3ch_dispatch_table[level], three[level]);
+        EXPECT_EQ(rotation_shift_dispatch_table[level], shift[level]);
+    }
+}
+
+TEST(DispatchTables, NoLevelIndexesPastTheSixSlots) {
+    for (int32_t level = 0; level < kCpuLevelCount; ++level) EXPECT_EQ(dispatch_slot(level), level);
+    for (int32_t level : {-1, 6, 7, INT32_MIN, INT32_MAX}) EXPECT_EQ(dispatch_slot(level), 0) << level;
+}
+
+// Pins the module's level for one scope and chooses it afresh afterwards.
+struct PinnedLevel {
+    int32_t status;
+    explicit PinnedLevel(int32_t code) : status(force_cpu_level(code)) {}
+    ~PinnedLevel() { select_cpu_level(); }
+};
+
+TEST(DispatchTables, EveryRunnableLevelGivesTheSameResultsAndStatuses) {
+    // A processor code per level: 6 -> 0, 65 -> 0, 33 -> 2, 36 -> 3, 37 -> 4, 70 -> 5.
+    const int32_t codes[] = {6, 33, 36, 37, 70};
+    const int32_t levels[] = {0, 2, 3, 4, 5};
+    uint8_t page[4 * 3 * 3];
+    for (size_t i = 0; i < sizeof page; ++i) page[i] = static_cast<uint8_t>(i * 7);
+    const int32_t own_level = current_cpu_level();
+    for (size_t i = 0; i < sizeof codes / sizeof codes[0]; ++i) {
+        SCOPED_TRACE(codes[i]);
+        PinnedLevel pin(codes[i]);
+        if (pin.status != status_ok) {
+            EXPECT_GT(levels[i], own_level);
+            continue;
+        }
+        EXPECT_EQ(current_cpu_level(), levels[i]);
+        double xs = 0, ys = 0;
+        ASSERT_EQ(rotation_shift_dispatch(50, 25, 30, &xs, &ys), status_ok);
+        double ref_x = 0, ref_y = 0;
+        sse2::compute_rotation_shift(50, 25, 30, &ref_x, &ref_y);
+        EXPECT_EQ(memcmp(&xs, &ref_x, sizeof xs), 0);
+        EXPECT_EQ(memcmp(&ys, &ref_y, sizeof ys), 0);
+        EXPECT_EQ(rotation_shift_dispatch(50, 25, 30, &xs, nullptr), status_null_pointer);
+
+        // Statuses pass through unchanged, warnings included.
+        uint8_t out[4 * 4 * 3];
+        memset(out, 0, sizeof out);
+        EXPECT_EQ(rotate_u8_3ch_dispatch(page, 4, 3, 12, 0, 0, 4, 3, out, 12, 0, 0, 3, 4, 90, 0, 3, 2), status_ok);
+        EXPECT_EQ(memcmp(out, page + 9, 3), 0);  // destination (0, 0) is source (3, 0)
+        EXPECT_EQ(rotate_u8_3ch_dispatch(page, 4, 3, 12, 0, 0, 4, 3, out, 12, 0, 0, 3, 4, 90, 100, 3, 2),
+                  status_no_source_overlap);
+        EXPECT_EQ(rotate_u8_1ch_dispatch(nullptr, 4, 3, 4, 0, 0, 4, 3, out, 4, 0, 0, 3, 4, 180, 3, 2, 2),
+                  status_null_pointer);
+        EXPECT_EQ(rotate_u8_1ch_dispatch(page, 4, 3, 4, 0, 0, 4, 3, out, 4, 0, 0, 3, 4, 30, 3, 2, 3),
+                  status_bad_interpolation);
+    }
+    EXPECT_EQ(current_cpu_level(), own_level);
+}
+
+struct ShiftCase {
+    double x, y, angle, xs, ys;
+};
+
+TEST(RotationShift, ExactValuesAtRightAnglesAndTheirEquivalents) {
+    const ShiftCase cases[] = {
+        {100, 40, 0, 0, 0},      {100, 40, 360, 0, 0},    {7.5, 3, -360, 0, 0},    {7.5, 3, 720, 0, 0},
+        {100, 40, 90, 60, 140},  {100, 40, -270, 60, 140}, {100, 40, 180, 200, 80}, {100, 40, 270, 140, -60},
+        {100, 40, -90, 140, -60}, {100, 40, -0.0, 0, 0},
+        // Quotients beyond int32 are reduced exactly.
+        {100, 40, 360.0 * 4294967296.0 + 90, 60, 140},
+    };
+    const auto shift = QMV_PER_BUILD(compute_rotation_shift);
+    for (const auto& build : runnable_builds()) {
+        SCOPED_TRACE(build.name);
+        for (const ShiftCase& c : cases) {
+            SCOPED_TRACE(c.angle);
+            double xs = -1, ys = -1;
+            ASSERT_EQ(shift[build.index](c.x, c.y, c.angle, &xs, &ys), status_ok);
+            EXPECT_EQ(xs, c.xs);
+            EXPECT_EQ(ys, c.ys);
+        }
+    }
+}
+
+// The forward map of the primitives with the shift keeps the centre.
+void forward_map(double angle, double xs, double ys, double x, double y, double* mx, double* my) {
+    const double r = angle / 180 * 3.141592653589793;
+    *mx = x * cos(r) + y * sin(r) + xs;
+    *my = -x * sin(r) + y * cos(r) + ys;
+}
+
+TEST(RotationShift, KeepsTheCentreAtOtherAngles) {
+    const auto shift = QMV_PER_BUILD(compute_rotation_shift);
+    for (const auto& build : runnable_builds()) {
+        SCOPED_TRACE(build.name);
+        double xs = 0, ys = 0;
+        ASSERT_EQ(shift[build.index](100, 100, 45, &xs, &ys), status_ok);
+        EXPECT_NEAR(xs, -41.42135623730951, 1e-9);
+        EXPECT_NEAR(ys, 100.0, 1e-9);
+        for (double angle : {45.0, -30.0, 3.5, 359.5, 1000.25}) {
+            ASSERT_EQ(shift[build.index](123.5, 61, angle, &xs, &ys), status_ok);
+            double mx, my;
+            forward_map(angle, xs, ys, 123.5, 61, &mx, &my);
+            EXPECT_NEAR(mx, 123.5, 1e-9) << angle;
+            EXPECT_NEAR(my, 61, 1e-9) << angle;
+        }
+        // -30 reduces to 330: the sine is that of 330 degrees, not of 30.
+        ASSERT_EQ(shift[build.index](0, 10, -30, &xs, &ys), status_ok);
+        EXPECT_EQ(xs, -(10 * sin((330.0 / 180) * 3.141592653589793)));
+    }
+}
+
+TEST(RotationShift, NullAndNonFiniteInputsWriteNothing) {
+    const auto shift = QMV_PER_BUILD(compute_rotation_shift);
+    for (const auto& build : runnable_builds()) {
+        SCOPED_TRACE(build.name);
+        double xs = 5, ys = 6;
+        EXPECT_EQ(shift[build.index](1, 2, 30, &xs, nullptr), status_null_pointer);
+        EXPECT_EQ(shift[build.index](1, 2, 30, nullptr, &ys), status_null_pointer);
+        EXPECT_EQ(shift[build.index](1, 2, NAN, nullptr, &ys), status_null_pointer);  // null first
+        EXPECT_EQ(shift[build.index](1, 2, NAN, &xs, &ys), status_bad_coefficients);
+        EXPECT_EQ(shift[build.index](1, 2, INFINITY, &xs, &ys), status_bad_coefficients);
+        EXPECT_EQ(shift[build.index](-INFINITY, 2, 0, &xs, &ys), status_bad_coefficients);
+        EXPECT_EQ(xs, 5);
+        EXPECT_EQ(ys, 6);
+        // Huge finite angles are reduced without an out-of-range conversion.
+        EXPECT_EQ(shift[build.index](1, 2, 1e300, &xs, &ys), status_ok);
+        EXPECT_TRUE(isfinite(xs) && isfinite(ys));
+    }
+}
+
+TEST(RotationShift, EveryBuildGivesTheSameBits) {
+    const auto shift = QMV_PER_BUILD(compute_rotation_shift);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> angle(-1000, 1000), centre(0, 5000);
+    for (int i = 0; i < 200; ++i) {
+        const double a = angle(random), x = centre(random), y = centre(random);
+        double ref_x, ref_y;
+        ASSERT_EQ(sse2::compute_rotation_shift(x, y, a, &ref_x, &ref_y), status_ok);
+        for (const auto& build : runnable_builds()) {
+            double xs, ys;
+            ASSERT_EQ(shift[build.index](x, y, a, &xs, &ys), status_ok);
+            EXPECT_EQ(memcmp(&xs, &ref_x, sizeof xs), 0) << build.name << " " << a;
+            EXPECT_EQ(memcmp(&ys, &ref_y, sizeof ys), 0) << build.name << " " << a;
+        }
+    }
+}
+
+// Requests that are no exact right angle with whole shifts go to the engine,
+// which alone looks at the interpolation code: an invalid code tells which
+// path a request took.
+TEST(RotationEntry, PathChoice) {
+    struct Case {
+        double angle, xs, ys;
+        bool engine;
+    };
+    const Case cases[] = {
+        {90, 0, 3, false},    {450, 0, 3, false},  {-90, 2, 0, false}, {180, 3, 2, false},
+        {90, 0.5, 3, true},   {180, 3, -0.25, true}, {0, 0, 0, true},   {360, 1, 1, true},
+        {89.999999, 0, 3, true}, {30, 0, 0, true},
+    };
+    uint8_t page[12] = {}, out[16] = {};
+    const auto rotate = QMV_PER_BUILD(rotate_region);
+    for (const auto& build : runnable_builds()) {
+        SCOPED_TRACE(build.name);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.angle);
+            const int32_t status = rotate[build.index](page, 4, 3, 4, 0, 0, 4, 3, out, 4, 0, 0, 4, 4,
+                                                       make_pixel_format(type_u8, layout_1ch), c.angle, c.xs, c.ys, 3);
+            EXPECT_EQ(status, c.engine ? status_bad_interpolation : status_ok);
+        }
+    }
+}
+
+TEST(RotationEntry, BadFormatsAndNonFiniteRequestsAreRefusedOnBothPaths) {
+    uint8_t page[64] = {}, out[64];
+    memset(out, 0xEE, sizeof out);
+    const auto rotate = QMV_PER_BUILD(rotate_region);
+    for (const auto& build : runnable_builds()) {
+        SCOPED_TRACE(build.name);
+        for (double angle : {90.0, 30.0}) {
+            for (int32_t format : {6, 7, 14, 15, 22, 30, 31, 32, -1, -8, INT32_MIN, INT32_MAX}) {
+                EXPECT_EQ(rotate[build.index](page, 4, 3, 4, 0, 0, 4, 3, out, 4, 0, 0, 4, 4, format, angle, 0, 3, 2),
+                          status_bad_pixel_format)
+                    << format;
+                // Refused before anything else is looked at.
+                EXPECT_EQ(rotate[build.index](nullptr, 0, 0, 0, 0, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, format, NAN, 0, 0, 3),
+                          status_bad_pixel_format);
+            }
+            const int32_t f64_1ch = make_pixel_format(type_f64, layout_1ch);
+            for (double bad : {static_cast<double>(NAN), static_cast<double>(INFINITY), -static_cast<double>(INFINITY)}) {
+                EXPECT_EQ(rotate[build.index](page, 4, 3, 4, 0, 0, 4, 3, out, 4, 0, 0, 4, 4, 0, bad, 0, 3, 2),
+                          status_bad_coefficients);
+                EXPECT_EQ(rotate[build.index](page, 2, 2, 16, 0, 0, 2, 2, out, 16, 0, 0, 2, 2, f64_1ch, angle, bad, 0, 2),
+                          status_bad_coefficients);
+                EXPECT_EQ(rotate[build.index](page, 4, 3, 4, 0, 0, 4, 3, out, 4, 0, 0, 4, 4, 0, angle, 0, bad, 2),
+                          status_bad_coefficients);
+            }
+        }
+        for (uint8_t v : out) EXPECT_EQ(v, 0xEE);
+    }
+}
+
+}  // namespace
+}  // namespace qmv
