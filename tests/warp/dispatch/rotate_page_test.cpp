@@ -1,8 +1,8 @@
 // Gray and colour pages turned by angles that are not right angles, end to
 // end: qmv_rotate_f, the page driver, the level-indexed dispatch, the
-// rotation entry and the forward warp engine. This program runs in a
-// directory of its own, so the settings file it writes beside the module is
-// seen by no other test program.
+// rotation entry and the forward warp engine. Every test program has a
+// module directory of its own, so the settings file written beside the
+// module is seen by no other test program.
 #include <gtest/gtest.h>
 
 #include <math.h>
