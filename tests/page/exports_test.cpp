@@ -166,7 +166,7 @@ TEST(RotateExport, ConcurrentRotationsAgree) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 20; ++i) {
                 RotatedPage out;
-                rotate(page.desc, 0.0f, 5, out);
+                rotate(page.desc, (i % 2) ? 7.5f : 0.0f, 1, out);
                 if (out.status != export_ok) return;
                 strides[t] = out.desc.stride;
             }
