@@ -1,10 +1,13 @@
-// Float-to-integer conversions of the row kernels with every result
+// Float-to-integer conversions of the per-build code with every result
 // defined: a NaN or a value outside int32 gives INT32_MIN, the value the
 // processor's own conversion instructions produce for them, instead of the
-// undefined behaviour of a plain C++ cast.
+// undefined behaviour of a plain C++ cast. The conversions are those
+// instructions (every build has SSE2), so they cost one instruction and
+// need no range test.
 #ifndef QMV_WARP_KERNELS_CONVERT_H
 #define QMV_WARP_KERNELS_CONVERT_H
 
+#include <emmintrin.h>
 #include <math.h>
 #include <stdint.h>
 
@@ -13,17 +16,18 @@
 QMV_BUILD_BEGIN
 
 // Toward zero.
-inline int32_t trunc_to_int32(double v) {
-    if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
-    return static_cast<int32_t>(v);
-}
+inline int32_t trunc_to_int32(double v) { return _mm_cvttsd_si32(_mm_set_sd(v)); }
 
 // To nearest, ties to even (the default rounding mode, which nothing in the
 // module changes).
-inline int32_t round_to_int32(double v) {
-    if (!(v >= -2147483648.5 && v < 2147483647.5)) return INT32_MIN;
-    return static_cast<int32_t>(nearbyint(v));
-}
+inline int32_t round_to_int32(double v) { return _mm_cvtsd_si32(_mm_set_sd(v)); }
+
+// floor and ceil, then toward zero (exact for whole values in range).
+inline int32_t floor_to_int32(double v) { return trunc_to_int32(floor(v)); }
+inline int32_t ceil_to_int32(double v) { return trunc_to_int32(ceil(v)); }
+
+// False for NaN and for either infinity.
+inline bool is_finite(double v) { return v - v == 0.0; }
 
 QMV_BUILD_END
 
