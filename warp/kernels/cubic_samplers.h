@@ -85,6 +85,8 @@ static inline void cubic_sample_row_u8_rows(const void* src, int32_t srcStep, vo
                                      int32_t n, int32_t xLo, int32_t yLo, int32_t xHi, int32_t yHi, int32_t xMax,
                                      int32_t yMax) {
     using Lay = Layout<L>;
+    // Bytes from one tap to the next.
+    constexpr ptrdiff_t kTap = Lay::kPlanar ? 1 : Lay::kSamplesPerPixel;
     if (n <= 0) return;
     const SourcePixels<uint8_t, L> source(src, srcStep);
     const DestinationRow<uint8_t, L> out(dst);
@@ -98,10 +100,10 @@ static inline void cubic_sample_row_u8_rows(const void* src, int32_t srcStep, vo
         const CubicQ14Weights wx = cubic_q14_weights(cubic_table_index(x - static_cast<float>(x0)));
         const CubicQ14Weights wy = cubic_q14_weights(cubic_table_index(y - static_cast<float>(y0)));
         for (int32_t c = 0; c < Lay::kChannels; ++c) {
+            const unsigned char* p = source.at(c, x0, y0);
             int32_t row[4];
-            for (int32_t i = 0; i < 4; ++i) {
-                row[i] = cubic_q14_row(source.load(c, x0, y0 + i), source.load(c, x0 + 1, y0 + i),
-                                       source.load(c, x0 + 2, y0 + i), source.load(c, x0 + 3, y0 + i), wx);
+            for (int32_t i = 0; i < 4; ++i, p += source.step) {
+                row[i] = cubic_q14_row(p[0], p[kTap], p[2 * kTap], p[3 * kTap], wx);
             }
             out.store(c, r, cubic_q14_column(row, wy));
         }

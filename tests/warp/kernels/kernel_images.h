@@ -45,12 +45,15 @@ struct TestImage {
         channels = lay == layout_1ch ? 1 : (lay == layout_4ch || lay == layout_4pl) ? 4 : 3;
         step = w * samples_per_pixel * sample_size + padding;
         for (int32_t p = 0; p < planes; ++p) blocks.emplace_back(static_cast<size_t>(step) * h, fill);
-        for (auto& b : blocks) plane_addresses.push_back(b.data());
     }
 
     bool planar() const { return layout == layout_3pl || layout == layout_4pl; }
-    // The image argument of the kernels.
-    void* arg() { return planar() ? static_cast<void*>(plane_addresses.data()) : blocks[0].data(); }
+    // The image argument of the kernels (copies of an image get their own).
+    void* arg() {
+        plane_addresses.clear();
+        for (auto& b : blocks) plane_addresses.push_back(b.data());
+        return planar() ? static_cast<void*>(plane_addresses.data()) : blocks[0].data();
+    }
 
     unsigned char* at(int32_t c, int32_t i, int32_t j) {
         if (planar()) return blocks[c].data() + static_cast<size_t>(j) * step + static_cast<size_t>(i) * sample_size;
