@@ -307,7 +307,7 @@ TEST(AffineWarpQuads, OnePixelWideSourceTakesTheClippedPathWithNearest) {
 TEST(AffineWarpQuads, ClippedPathHoldsTwelveVerticesAndCoversTheirPolygon) {
     const WarpQuad sq{10, -4, 24, 10, 10, 24, -4, 10};  // a diamond over the 20 x 20 region
     // F turns by 30 degrees about the region's centre and moves it to (40, 40).
-    const double c = cos(M_PI / 6), s = sin(M_PI / 6);
+    const double c = sqrt(3.0) / 2, s = 0.5;
     auto f = [&](double x, double y, double* u, double* v) {
         *u = c * (x - 9.5) - s * (y - 9.5) + 40;
         *v = s * (x - 9.5) + c * (y - 9.5) + 40;
