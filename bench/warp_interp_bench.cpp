@@ -106,9 +106,9 @@ void BM_TurnPage(benchmark::State& state) {
     Page dst(channels, turn.width, turn.height);
     const int32_t format = channels == 1 ? 0 : 1;
     for (auto _ : state) {
-        const int32_t status = kForward[build](src.bytes.data(), src.width, src.height, src.step, 0, 0, src.width,
-                                               src.height, dst.bytes.data(), dst.step, 0, 0, dst.width, dst.height,
-                                               format, &turn.forward, code);
+        const int32_t status =
+            kForward[build](src.bytes.data(), src.width, src.height, src.step, 0, 0, src.width, src.height,
+                            dst.bytes.data(), dst.step, 0, 0, dst.width, dst.height, format, &turn.forward, code);
         if (status != qmv::status_ok) {
             state.SkipWithError("warp refused");
             return;

@@ -124,10 +124,9 @@ int32_t affine_warp_quads(const void* src, int32_t srcWidth, int32_t srcHeight, 
     WarpRect source;
     status = clip_source_region(srcWidth, srcHeight, srcX, srcY, srcW, srcH, 1, &source);
     if (status != status_ok) return status;
-    const bool inside = vertex_inside(srcQuad->x0, srcQuad->y0, source) &&
-                        vertex_inside(srcQuad->x1, srcQuad->y1, source) &&
-                        vertex_inside(srcQuad->x2, srcQuad->y2, source) &&
-                        vertex_inside(srcQuad->x3, srcQuad->y3, source);
+    const bool inside =
+        vertex_inside(srcQuad->x0, srcQuad->y0, source) && vertex_inside(srcQuad->x1, srcQuad->y1, source) &&
+        vertex_inside(srcQuad->x2, srcQuad->y2, source) && vertex_inside(srcQuad->x3, srcQuad->y3, source);
 
     const WarpRowKernel kernel = select_row_kernel(warp_kernel_index(pixel_format, code));
     if (!kernel) return status_bad_interpolation;

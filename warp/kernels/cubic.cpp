@@ -4,12 +4,12 @@
 
 QMV_BUILD_BEGIN
 
-#define QMV_DEFINE_CUBIC(type, layout)                                                                   \
-    void warp_row_cubic_##type##_##layout(const void* src, void* dst, int32_t srcStep, int32_t dstStep,    \
-                                          int32_t yFirst, int32_t yLast, const WarpRowSpan* spans,         \
-                                          const AffineCoeffs* inverse, SourceLimits limits, float* scratch) { \
-        warp_row_cubic_rows<type_##type, layout_##layout>(src, dst, srcStep, dstStep, yFirst, yLast, spans, \
-                                                          inverse, limits, scratch);                        \
+#define QMV_DEFINE_CUBIC(type, layout)                                                                               \
+    void warp_row_cubic_##type##_##layout(const void* src, void* dst, int32_t srcStep, int32_t dstStep,              \
+                                          int32_t yFirst, int32_t yLast, const WarpRowSpan* spans,                   \
+                                          const AffineCoeffs* inverse, SourceLimits limits, float* scratch) {        \
+        warp_row_cubic_rows<type_##type, layout_##layout>(src, dst, srcStep, dstStep, yFirst, yLast, spans, inverse, \
+                                                          limits, scratch);                                          \
     }
 // The list's cubic entries of u8, f32 and u16 (f64 has kernels of its own).
 #define QMV_CUBIC_OF_nearest(type, layout)

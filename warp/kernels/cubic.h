@@ -32,8 +32,8 @@ inline float narrow_to_float(double v) {
 
 template <int32_t TypeGroup, int32_t L, ArithVariant V = kBuildVariant>
 static inline void warp_row_cubic_rows(const void* src, void* dst, int32_t srcStep, int32_t dstStep, int32_t yFirst,
-                                int32_t yLast, const WarpRowSpan* spans, const AffineCoeffs* inverse,
-                                SourceLimits limits, float* scratch) {
+                                       int32_t yLast, const WarpRowSpan* spans, const AffineCoeffs* inverse,
+                                       SourceLimits limits, float* scratch) {
     using T = typename SampleOf<TypeGroup>::type;
     using Lay = Layout<L>;
     if (static_cast<int64_t>(yLast) - yFirst < 0) return;

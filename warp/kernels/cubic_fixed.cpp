@@ -100,8 +100,8 @@ void fixed_list(const Cubic& cubic, const SrcRow* srcList, int32_t srcStep, int3
 
 }  // namespace
 
-void fixed_cubic_run_u8(const uint8_t* src, int32_t srcStep, int32_t tapStep, uint8_t* dst, int32_t count,
-                        double sx, double sy) {
+void fixed_cubic_run_u8(const uint8_t* src, int32_t srcStep, int32_t tapStep, uint8_t* dst, int32_t count, double sx,
+                        double sy) {
     if (count <= 0) return;
     fixed_run(FixedU8(sx, sy), src, srcStep, tapStep, dst, count);
 }

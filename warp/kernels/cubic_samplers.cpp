@@ -13,15 +13,15 @@ QMV_BUILD_BEGIN
 
 #define QMV_CUBIC_SAMPLER_ARGS src, srcStep, dst, xs, ys, n, xLo, yLo, xHi, yHi, xMax, yMax
 
-#define QMV_DEFINE_LAYOUT_SAMPLER(type, layout, variant)                                              \
-    void cubic_sample_row_##type##_##layout(QMV_CUBIC_SAMPLER_PARAMS) {                               \
-        cubic_sample_row_layout<type_##type, layout_##layout, variant>(QMV_CUBIC_SAMPLER_ARGS);      \
+#define QMV_DEFINE_LAYOUT_SAMPLER(type, layout, variant)                                        \
+    void cubic_sample_row_##type##_##layout(QMV_CUBIC_SAMPLER_PARAMS) {                         \
+        cubic_sample_row_layout<type_##type, layout_##layout, variant>(QMV_CUBIC_SAMPLER_ARGS); \
     }
-#define QMV_DEFINE_SAMPLERS_OF_LAYOUT(layout)                                \
-    QMV_DEFINE_LAYOUT_SAMPLER(u8, layout, kBuildVariant)                    \
+#define QMV_DEFINE_SAMPLERS_OF_LAYOUT(layout)            \
+    QMV_DEFINE_LAYOUT_SAMPLER(u8, layout, kBuildVariant) \
     QMV_DEFINE_LAYOUT_SAMPLER(u16, layout, ArithVariant::vector)
 
-#define QMV_CUBIC_SAMPLER_PARAMS                                                                       \
+#define QMV_CUBIC_SAMPLER_PARAMS                                                                           \
     const void* src, int32_t srcStep, void* dst, const float* xs, const float* ys, int32_t n, int32_t xLo, \
         int32_t yLo, int32_t xHi, int32_t yHi, int32_t xMax, int32_t yMax
 
@@ -38,14 +38,13 @@ void cubic_sample_row_f32(QMV_CUBIC_SAMPLER_PARAMS, int32_t pixelStride, int32_t
 }
 
 void cubic_sample_row_f32_planar(QMV_CUBIC_SAMPLER_PARAMS, int32_t planes) {
-    cubic_sample_row_float<float, CubicWeightForm::polynomial, CubicColumnSum::even_odd, true>(
-        QMV_CUBIC_SAMPLER_ARGS, 1, planes);
+    cubic_sample_row_float<float, CubicWeightForm::polynomial, CubicColumnSum::even_odd, true>(QMV_CUBIC_SAMPLER_ARGS,
+                                                                                               1, planes);
 }
 
 void cubic_sample_row_u16(QMV_CUBIC_SAMPLER_PARAMS, int32_t pixelStride, int32_t channels) {
     using Arith = U16CubicArith<ArithVariant::sse2, layout_1ch>;
-    cubic_sample_row_float<uint16_t, Arith::kForm, Arith::kSum, false>(QMV_CUBIC_SAMPLER_ARGS, pixelStride,
-                                                                         channels);
+    cubic_sample_row_float<uint16_t, Arith::kForm, Arith::kSum, false>(QMV_CUBIC_SAMPLER_ARGS, pixelStride, channels);
 }
 
 void cubic_sample_row_u16_planar(QMV_CUBIC_SAMPLER_PARAMS, int32_t planes) {

@@ -81,9 +81,9 @@ inline uint8_t cubic_q14_column(const int32_t row[4], const CubicQ14Weights& w) 
 }
 
 template <int32_t L>
-static inline void cubic_sample_row_u8_rows(const void* src, int32_t srcStep, void* dst, const float* xs, const float* ys,
-                                     int32_t n, int32_t xLo, int32_t yLo, int32_t xHi, int32_t yHi, int32_t xMax,
-                                     int32_t yMax) {
+static inline void cubic_sample_row_u8_rows(const void* src, int32_t srcStep, void* dst, const float* xs,
+                                            const float* ys, int32_t n, int32_t xLo, int32_t yLo, int32_t xHi,
+                                            int32_t yHi, int32_t xMax, int32_t yMax) {
     using Lay = Layout<L>;
     // Bytes from one tap to the next.
     constexpr ptrdiff_t kTap = Lay::kPlanar ? 1 : Lay::kSamplesPerPixel;
@@ -156,9 +156,10 @@ inline uint16_t cubic_u16_from_total(float total) {
 // `count` computed) or planar (`count` planes, src and dst arrays of plane
 // addresses). T is float or uint16_t.
 template <class T, CubicWeightForm F, CubicColumnSum S, bool kPlanar>
-static inline void cubic_sample_row_float(const void* src, int32_t srcStep, void* dst, const float* xs, const float* ys,
-                                   int32_t n, int32_t xLo, int32_t yLo, int32_t xHi, int32_t yHi, int32_t xMax,
-                                   int32_t yMax, int32_t pixelStride, int32_t count) {
+static inline void cubic_sample_row_float(const void* src, int32_t srcStep, void* dst, const float* xs,
+                                          const float* ys, int32_t n, int32_t xLo, int32_t yLo, int32_t xHi,
+                                          int32_t yHi, int32_t xMax, int32_t yMax, int32_t pixelStride,
+                                          int32_t count) {
     if (n <= 0) return;
     constexpr ptrdiff_t kSize = static_cast<ptrdiff_t>(sizeof(T));
     const ptrdiff_t step = srcStep;
@@ -234,9 +235,9 @@ struct U16CubicArith {
 // The f32 samplers (all builds) and the u16 samplers of layout L in variant
 // V, with the layout's stride and channel or plane count.
 template <int32_t TypeGroup, int32_t L, ArithVariant V>
-static inline void cubic_sample_row_layout(const void* src, int32_t srcStep, void* dst, const float* xs, const float* ys,
-                                    int32_t n, int32_t xLo, int32_t yLo, int32_t xHi, int32_t yHi, int32_t xMax,
-                                    int32_t yMax) {
+static inline void cubic_sample_row_layout(const void* src, int32_t srcStep, void* dst, const float* xs,
+                                           const float* ys, int32_t n, int32_t xLo, int32_t yLo, int32_t xHi,
+                                           int32_t yHi, int32_t xMax, int32_t yMax) {
     using Lay = Layout<L>;
     if constexpr (TypeGroup == type_u8) {
         cubic_sample_row_u8_rows<L>(src, srcStep, dst, xs, ys, n, xLo, yLo, xHi, yHi, xMax, yMax);

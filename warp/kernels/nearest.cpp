@@ -37,12 +37,12 @@ void warp_row_nearest_rows(const void* src, void* dst, int32_t srcStep, int32_t 
 
 }  // namespace
 
-#define QMV_DEFINE_NEAREST(type, layout)                                                                   \
-    void warp_row_nearest_##type##_##layout(const void* src, void* dst, int32_t srcStep, int32_t dstStep,    \
-                                            int32_t yFirst, int32_t yLast, const WarpRowSpan* spans,         \
-                                            const AffineCoeffs* inverse, SourceLimits, float*) {             \
+#define QMV_DEFINE_NEAREST(type, layout)                                                                      \
+    void warp_row_nearest_##type##_##layout(const void* src, void* dst, int32_t srcStep, int32_t dstStep,     \
+                                            int32_t yFirst, int32_t yLast, const WarpRowSpan* spans,          \
+                                            const AffineCoeffs* inverse, SourceLimits, float*) {              \
         warp_row_nearest_rows<type_##type, layout_##layout>(src, dst, srcStep, dstStep, yFirst, yLast, spans, \
-                                                            inverse);                                        \
+                                                            inverse);                                         \
     }
 // The list's nearest entries of u8, f32 and u16 (f64 has kernels of its own).
 #define QMV_NEAREST_OF_nearest(type, layout) QMV_NEAREST_TYPE_##type(layout)

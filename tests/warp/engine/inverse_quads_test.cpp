@@ -40,8 +40,8 @@ int32_t inverse_warp(int build, Image& src, Roi s, Image& dst, Roi d, const Affi
 
 int32_t quad_warp(int build, Image& src, Roi s, const WarpQuad* sq, Image& dst, Roi d, const WarpQuad* dq,
                   int32_t interp) {
-    return kQuads[build](src.image(), src.width, src.height, src.step, s.x, s.y, s.w, s.h, sq, dst.image(),
-                         dst.step, d.x, d.y, d.w, d.h, dq, src.format, interp);
+    return kQuads[build](src.image(), src.width, src.height, src.step, s.x, s.y, s.w, s.h, sq, dst.image(), dst.step,
+                         d.x, d.y, d.w, d.h, dq, src.format, interp);
 }
 
 std::set<std::pair<int, int>> changed_pixels(Image& before, Image& after) {
@@ -96,8 +96,7 @@ TEST(AffineWarpInverse, RefusesInCheckOrderAndWritesNothing) {
         {"infinite coefficient", 0, all, all, &infinite, linear, false, false, status_bad_coefficients},
         {"region starts outside", 0, {8, 0, 4, 4}, all, &identity, linear, false, false, status_no_source_overlap},
         {"region one pixel wide", 0, {7, 0, 5, 8}, all, &identity, nearest, false, false, status_bad_coefficients},
-        {"destination missed", 0, all, {20, 20, 5, 5}, &identity, cubic, false, false,
-         status_no_destination_overlap},
+        {"destination missed", 0, all, {20, 20, 5, 5}, &identity, cubic, false, false, status_no_destination_overlap},
     };
     for (const auto& build : runnable_builds()) {
         SCOPED_TRACE(build.name);
@@ -108,11 +107,13 @@ TEST(AffineWarpInverse, RefusesInCheckOrderAndWritesNothing) {
             const Image before = dst;
             std::vector<void*> src_planes = src.plane_addresses;
             if (c.null_plane) src_planes[1] = nullptr;
-            const void* src_arg = c.null_src ? nullptr : src.planar ? static_cast<void*>(src_planes.data()) : src.image();
-            EXPECT_EQ(kInverse[build.index](src_arg, src.width, src.height, src.step, c.s.x, c.s.y, c.s.w, c.s.h,
-                                            dst.image(), dst.step, c.d.x, c.d.y, c.d.w, c.d.h, c.format, c.map,
-                                            c.interp),
-                      c.status);
+            const void* src_arg = c.null_src   ? nullptr
+                                  : src.planar ? static_cast<void*>(src_planes.data())
+                                               : src.image();
+            EXPECT_EQ(
+                kInverse[build.index](src_arg, src.width, src.height, src.step, c.s.x, c.s.y, c.s.w, c.s.h,
+                                      dst.image(), dst.step, c.d.x, c.d.y, c.d.w, c.d.h, c.format, c.map, c.interp),
+                c.status);
             EXPECT_EQ(dst.bytes(), before.bytes());
         }
     }
@@ -130,7 +131,8 @@ TEST(AffineWarpInverse, IdentityCoversTheRegionAndSmoothsNothing) {
                 Image src = numbered(format, 12, 10);
                 Image dst(format, 12, 10);
                 Image before = dst;
-                ASSERT_EQ(inverse_warp(build.index, src, {2, 1, 7, 6}, dst, {2, 1, 7, 6}, &identity, code), status_ok);
+                ASSERT_EQ(inverse_warp(build.index, src, {2, 1, 7, 6}, dst, {2, 1, 7, 6}, &identity, code),
+                          status_ok);
                 EXPECT_EQ(changed_pixels(before, dst), square(2, 1, 8, 6)) << code;
                 for (int32_t y = 1; y <= 6; ++y)
                     for (int32_t x = 2; x <= 8; ++x)
@@ -155,7 +157,8 @@ TEST(AffineWarpInverse, MatchesTheForwardWarpOfTheExactInverse) {
                 Image src = numbered(format, 17, 17);
                 Image a(format, 40, 40), b(format, 40, 40);
                 Image before = a;
-                ASSERT_EQ(inverse_warp(build.index, src, {0, 0, 17, 17}, a, {0, 0, 40, 40}, &inverse, code), status_ok);
+                ASSERT_EQ(inverse_warp(build.index, src, {0, 0, 17, 17}, a, {0, 0, 40, 40}, &inverse, code),
+                          status_ok);
                 ASSERT_EQ(kForward[build.index](src.image(), 17, 17, src.step, 0, 0, 17, 17, b.image(), b.step, 0, 0,
                                                 40, 40, format, &forward, code),
                           status_ok);
@@ -196,7 +199,8 @@ TEST(AffineWarpInverse, EveryBuildGivesTheSameBytes) {
             for (const auto& build : runnable_builds()) {
                 Image src = numbered(format, 21, 17);
                 Image dst(format, 30, 30);
-                ASSERT_EQ(inverse_warp(build.index, src, {0, 0, 21, 17}, dst, {1, 1, 28, 28}, &turn, code), status_ok);
+                ASSERT_EQ(inverse_warp(build.index, src, {0, 0, 21, 17}, dst, {1, 1, 28, 28}, &turn, code),
+                          status_ok);
                 results.push_back(dst);
             }
             // u16 cubic: the SSE2 build may differ by one from the others.
@@ -234,7 +238,11 @@ TEST(AffineWarpQuads, RefusesInCheckOrderAndWritesNothing) {
         {"NaN vertex", all, &not_finite, &kSquareMoved, linear, status_bad_quad},
         {"map overflows", all, &tiny, &kSquareMoved, linear, status_bad_quad},
         {"region starts outside", {0, 20, 5, 5}, &kSquare, &kSquareMoved, linear, status_no_source_overlap},
-        {"quadrilateral beside the region", {12, 12, 8, 8}, &kSquare, &kSquareMoved, linear,
+        {"quadrilateral beside the region",
+         {12, 12, 8, 8},
+         &kSquare,
+         &kSquareMoved,
+         linear,
          status_no_destination_overlap},
     };
     for (const auto& build : runnable_builds()) {
@@ -327,8 +335,8 @@ TEST(AffineWarpQuads, ClippedPathHoldsTwelveVerticesAndCoversTheirPolygon) {
         QMV_PER_BUILD(clip_polygon_to_rect)[build.index](poly, work, &count, 0, 0, 19, 19);
         EXPECT_EQ(count, 8);
         for (int32_t i = 0; i < count; ++i) f(poly[i].x, poly[i].y, &poly[i].x, &poly[i].y);
-        QMV_PER_BUILD(clip_polygon_to_rect)[build.index](poly, work, &count, droi.x, droi.y, droi.x + droi.w - 1,
-                                                         droi.y + droi.h - 1);
+        QMV_PER_BUILD(clip_polygon_to_rect)
+        [build.index](poly, work, &count, droi.x, droi.y, droi.x + droi.w - 1, droi.y + droi.h - 1);
         EXPECT_EQ(count, 12);
 
         Image src = numbered(0, 20, 20);
@@ -342,10 +350,10 @@ TEST(AffineWarpQuads, ClippedPathHoldsTwelveVerticesAndCoversTheirPolygon) {
                 const double sx = c * (x - 40) + s * (y - 40) + 9.5, sy = -s * (x - 40) + c * (y - 40) + 9.5;
                 const bool in_region = x >= droi.x && x < droi.x + droi.w && y >= droi.y && y < droi.y + droi.h;
                 const double e = 1e-6;
-                const bool in_source = sx > e && sy > e && sx < 19 - e && sy < 19 - e &&
-                                       fabs(sx - 10) + fabs(sy - 10) < 14 - e;
-                const bool out_source = sx < -e || sy < -e || sx > 19 + e || sy > 19 + e ||
-                                        fabs(sx - 10) + fabs(sy - 10) > 14 + e;
+                const bool in_source =
+                    sx > e && sy > e && sx < 19 - e && sy < 19 - e && fabs(sx - 10) + fabs(sy - 10) < 14 - e;
+                const bool out_source =
+                    sx < -e || sy < -e || sx > 19 + e || sy > 19 + e || fabs(sx - 10) + fabs(sy - 10) > 14 + e;
                 const bool written = changed.count({x, y}) > 0;
                 if (!in_region || out_source) {
                     ASSERT_FALSE(written) << x << "," << y;
@@ -353,7 +361,8 @@ TEST(AffineWarpQuads, ClippedPathHoldsTwelveVerticesAndCoversTheirPolygon) {
                     ASSERT_TRUE(written) << x << "," << y;
                     const double fx = sx + 0.5 - floor(sx + 0.5), fy = sy + 0.5 - floor(sy + 0.5);
                     if (fx > 1e-6 && fx < 1 - 1e-6 && fy > 1e-6 && fy < 1 - 1e-6) {
-                        ASSERT_EQ(dst.get(x, y), src.get(static_cast<int32_t>(sx + 0.5), static_cast<int32_t>(sy + 0.5)));
+                        ASSERT_EQ(dst.get(x, y),
+                                  src.get(static_cast<int32_t>(sx + 0.5), static_cast<int32_t>(sy + 0.5)));
                         ++checked;
                     }
                 }

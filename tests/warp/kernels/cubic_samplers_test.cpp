@@ -176,8 +176,9 @@ TEST(CubicSamplers, EveryLayoutSamplesEachChannelLikeOneChannel) {
             SCOPED_TRACE(format.name);
             TestImage src(format.type_group, format.layout, 7, 7);
             src.fill([&](int32_t, int32_t, int32_t) {
-                return format.type_group == type_f32 ? std::uniform_real_distribution<double>(-300, 300)(rng)
-                                                     : static_cast<double>(rng() % (format.type_group == type_u8 ? 256 : 65536));
+                return format.type_group == type_f32
+                           ? std::uniform_real_distribution<double>(-300, 300)(rng)
+                           : static_cast<double>(rng() % (format.type_group == type_u8 ? 256 : 65536));
             });
             const int32_t n = 40;
             std::vector<float> xs(n), ys(n);
@@ -186,16 +187,16 @@ TEST(CubicSamplers, EveryLayoutSamplesEachChannelLikeOneChannel) {
             testing::KernelDestination d(dst, 0);
             call_sampler(build.index, format.type_group, format.layout, U16Form::of_build, src.arg(), src.step, d.arg,
                          xs.data(), ys.data(), n, kernel_bounds(7, 7));
-            const bool in_order_sum = format.type_group == type_u16 && build.index != 0 &&
-                                      (format.layout == layout_3ch || format.layout == layout_3of4ch ||
-                                       format.layout == layout_4ch);
+            const bool in_order_sum =
+                format.type_group == type_u16 && build.index != 0 &&
+                (format.layout == layout_3ch || format.layout == layout_3of4ch || format.layout == layout_4ch);
             for (int32_t c = 0; c < src.channels; ++c) {
                 TestImage one(format.type_group, layout_1ch, 7, 7);
                 one.fill([&](int32_t, int32_t i, int32_t j) { return src.get(c, i, j); });
                 TestImage expected(format.type_group, layout_1ch, n, 1, 0);
                 testing::KernelDestination e(expected, 0);
-                call_sampler(build.index, format.type_group, layout_1ch, U16Form::of_build, one.arg(), one.step, e.arg,
-                             xs.data(), ys.data(), n, kernel_bounds(7, 7));
+                call_sampler(build.index, format.type_group, layout_1ch, U16Form::of_build, one.arg(), one.step,
+                             e.arg, xs.data(), ys.data(), n, kernel_bounds(7, 7));
                 for (int32_t r = 0; r < n; ++r) {
                     if (in_order_sum) {
                         ASSERT_NEAR(dst.get(c, r, 0), expected.get(0, r, 0), 1.0) << c << "," << r;
@@ -247,7 +248,8 @@ TEST(CubicSamplers, SkippedPositionsLeaveTheirPixel) {
                     if (skipped[r]) {
                         EXPECT_EQ(memcmp(dst.at(c, r, 0), untouched.at(c, r, 0), dst.sample_size), 0) << r;
                     } else if (r != n - 1) {
-                        EXPECT_EQ(dst.get(c, r, 0), src.get(c, static_cast<int32_t>(xs[r]), static_cast<int32_t>(ys[r])));
+                        EXPECT_EQ(dst.get(c, r, 0),
+                                  src.get(c, static_cast<int32_t>(xs[r]), static_cast<int32_t>(ys[r])));
                     }
                 }
             }
@@ -272,8 +274,8 @@ TEST(CubicSamplers, MarginsReadOnlyInsideTheSource) {
                 for (float y : odd) {
                     TestImage dst(format.type_group, format.layout, 1, 1, 0);
                     testing::KernelDestination d(dst, 0);
-                    call_sampler(build.index, format.type_group, format.layout, U16Form::of_build, src.arg(), src.step,
-                                 d.arg, &x, &y, 1, wide);
+                    call_sampler(build.index, format.type_group, format.layout, U16Form::of_build, src.arg(),
+                                 src.step, d.arg, &x, &y, 1, wide);
                 }
             }
             if (format.type_group == type_u8) {

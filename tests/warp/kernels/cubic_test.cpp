@@ -57,9 +57,8 @@ TEST(CubicKernels, ScratchRowHoldsTheRowsPositionsXThenY) {
 // source position (exact here, the map being dyadic), nothing else changes,
 // and the identity copies u8 and u16 images exactly.
 TEST(CubicKernels, EachPixelIsTheSamplerAtItsPosition) {
-    const AffineCoeffs maps[] = {{0.75, 0.125, 0.5, -0.125, 0.875, 1.25},
-                                 {1, 0, 0, 0, 1, 0},
-                                 {-0.5, 0.25, 8.0, 0.375, 0.5, -0.5}};
+    const AffineCoeffs maps[] = {
+        {0.75, 0.125, 0.5, -0.125, 0.875, 1.25}, {1, 0, 0, 0, 1, 0}, {-0.5, 0.25, 8.0, 0.375, 0.5, -0.5}};
     std::mt19937 rng(8);
     for (const auto& build : testing::runnable_builds()) {
         SCOPED_TRACE(build.name);
@@ -110,14 +109,15 @@ TEST(CubicKernels, EveryBuildGivesTheSameBytesButU16VariantsByOne) {
                    SourceLimits{30, 22}, scratch.data());
         };
         const int32_t t = format.type_group, l = format.layout;
-#define QMV_VARIANT_CASE(T, L)                                                                      \
-    if (t == T && l == L) {                                                                         \
-        run_variant(0, testref::warp_row_cubic_rows<T, L, testref::ArithVariant::sse2>);           \
-        run_variant(1, testref::warp_row_cubic_rows<T, L, testref::ArithVariant::vector>);         \
+#define QMV_VARIANT_CASE(T, L)                                                             \
+    if (t == T && l == L) {                                                                \
+        run_variant(0, testref::warp_row_cubic_rows<T, L, testref::ArithVariant::sse2>);   \
+        run_variant(1, testref::warp_row_cubic_rows<T, L, testref::ArithVariant::vector>); \
     }
-#define QMV_VARIANT_LAYOUTS(T)                                                                     \
-    QMV_VARIANT_CASE(T, layout_1ch) QMV_VARIANT_CASE(T, layout_3ch) QMV_VARIANT_CASE(T, layout_3of4ch) \
-    QMV_VARIANT_CASE(T, layout_3pl) QMV_VARIANT_CASE(T, layout_4ch) QMV_VARIANT_CASE(T, layout_4pl)
+#define QMV_VARIANT_LAYOUTS(T)                                                                         \
+    QMV_VARIANT_CASE(T, layout_1ch)                                                                    \
+    QMV_VARIANT_CASE(T, layout_3ch) QMV_VARIANT_CASE(T, layout_3of4ch) QMV_VARIANT_CASE(T, layout_3pl) \
+        QMV_VARIANT_CASE(T, layout_4ch) QMV_VARIANT_CASE(T, layout_4pl)
         QMV_VARIANT_LAYOUTS(type_u8)
         QMV_VARIANT_LAYOUTS(type_f32)
         QMV_VARIANT_LAYOUTS(type_u16)

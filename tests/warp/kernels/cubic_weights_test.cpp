@@ -30,8 +30,8 @@ TEST(CubicWeightTable, PinnedEntries) {
         int32_t k;
         int32_t a, b;
     };
-    const Case cases[] = {{0, 16384, 0},    {1, 16325, 96},  {256, 5120, 15360}, {512, 0, 16384},
-                          {640, -896, 13440}, {768, -1024, 9216}, {1024, 0, 0},      {1536, 0, 0}};
+    const Case cases[] = {{0, 16384, 0},      {1, 16325, 96},     {256, 5120, 15360}, {512, 0, 16384},
+                          {640, -896, 13440}, {768, -1024, 9216}, {1024, 0, 0},       {1536, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.k);
         EXPECT_EQ(cubic_weight_table.pairs[c.k].a, c.a);
@@ -91,18 +91,21 @@ TEST(CubicWeightTable, CoefficientRowsFollowThePairsAndAgreeWithThem) {
         EXPECT_EQ(p.tap_offset[lane], 1.0f);
     }
     const float sixth = 0.1666666716337204f, third = 0.3333333432674408f;
-    const float expected[4][4] = {{0, 0, 1, 0}, {-sixth, 1, -0.5f, -third}, {0, 0.5f, -1, 0.5f}, {sixth, -0.5f, 0.5f, -sixth}};
+    const float expected[4][4] = {
+        {0, 0, 1, 0}, {-sixth, 1, -0.5f, -third}, {0, 0.5f, -1, 0.5f}, {sixth, -0.5f, 0.5f, -sixth}};
     for (int r = 0; r < 4; ++r)
         for (int lane = 0; lane < 4; ++lane) EXPECT_EQ(p.c[r][lane], expected[r][lane]) << r << "," << lane;
     // With the exact fractions in place of the stored 1/6 and 1/3, the rows
     // give the table's weights at t = k/512 - 1 (lanes run +2, +1, 0, -1).
-    const double exact[4][4] = {{0, 0, 1, 0}, {-1.0 / 6, 1, -0.5, -1.0 / 3}, {0, 0.5, -1, 0.5}, {1.0 / 6, -0.5, 0.5, -1.0 / 6}};
+    const double exact[4][4] = {
+        {0, 0, 1, 0}, {-1.0 / 6, 1, -0.5, -1.0 / 3}, {0, 0.5, -1, 0.5}, {1.0 / 6, -0.5, 0.5, -1.0 / 6}};
     for (int32_t k = 0; k <= kCubicTableLast; ++k) {
         const double t = k / 512.0 - 1;
         const Weights4 w = weights_at(k);
         const int32_t table[4] = {w.w3, w.w2, w.w1, w.w0};
         for (int lane = 0; lane < 4; ++lane) {
-            const double v = exact[0][lane] + exact[1][lane] * t + exact[2][lane] * t * t + exact[3][lane] * t * t * t;
+            const double v =
+                exact[0][lane] + exact[1][lane] * t + exact[2][lane] * t * t + exact[3][lane] * t * t * t;
             EXPECT_EQ(nearbyint(16384.0 * v), table[lane]) << k << "," << lane;
         }
     }

@@ -23,7 +23,8 @@ struct SpanRows {
     int32_t yFirst = 0;
     std::vector<WarpRowSpan> spans;
     SpanRows() = default;
-    SpanRows(int32_t first_row, std::vector<WarpRowSpan> row_spans) : yFirst(first_row), spans(std::move(row_spans)) {}
+    SpanRows(int32_t first_row, std::vector<WarpRowSpan> row_spans)
+        : yFirst(first_row), spans(std::move(row_spans)) {}
     int32_t yLast() const { return yFirst + static_cast<int32_t>(spans.size()) - 1; }
 };
 

@@ -61,7 +61,9 @@ struct TestImage {
                static_cast<size_t>(i * samples_per_pixel + c) * sample_size;
     }
 
-    const unsigned char* at(int32_t c, int32_t i, int32_t j) const { return const_cast<TestImage*>(this)->at(c, i, j); }
+    const unsigned char* at(int32_t c, int32_t i, int32_t j) const {
+        return const_cast<TestImage*>(this)->at(c, i, j);
+    }
 
     double get(int32_t c, int32_t i, int32_t j) const {
         const unsigned char* p = at(c, i, j);

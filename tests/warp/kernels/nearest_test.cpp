@@ -41,7 +41,8 @@ TEST(NearestKernels, IdentityCopiesEveryFormatAndWritesOnlyTheSpans) {
             TestImage expected = before;
             for (int32_t y = 1; y <= 3; ++y)
                 for (int32_t x = 1; x <= 4; ++x)
-                    for (int32_t c = 0; c < src.channels; ++c) memcpy(expected.at(c, x, y), src.at(c, x, y), src.sample_size);
+                    for (int32_t c = 0; c < src.channels; ++c)
+                        memcpy(expected.at(c, x, y), src.at(c, x, y), src.sample_size);
             EXPECT_TRUE(dst.same_bytes(expected));
         }
     }
@@ -55,10 +56,10 @@ TEST(NearestKernels, PositionsTakeTheNearestCellWithHalvesGoingUp) {
         int32_t i, j;  // source cell it takes
     };
     const Case cases[] = {
-        {{0.5, 0, 0, 0, 0.5, 0}, 0, 0, 0, 0},      {{0.5, 0, 0, 0, 0.5, 0}, 1, 0, 1, 0},
-        {{0.5, 0, 0, 0, 0.5, 0}, 5, 0, 3, 0},      {{0.5, 0, 0, 0, 0.5, 0}, 3, 3, 2, 2},
-        {{1, 0, -1.4, 0, 1, 0}, 0, 0, 0, 0},       {{1, 0, -1.4, 0, 1, 0}, 1, 0, 0, 0},
-        {{1, 0, -1.4, 0, 1, 0}, 2, 0, 1, 0},       {{0, 1, 0, 1, 0, 0}, 4, 2, 2, 4},
+        {{0.5, 0, 0, 0, 0.5, 0}, 0, 0, 0, 0},       {{0.5, 0, 0, 0, 0.5, 0}, 1, 0, 1, 0},
+        {{0.5, 0, 0, 0, 0.5, 0}, 5, 0, 3, 0},       {{0.5, 0, 0, 0, 0.5, 0}, 3, 3, 2, 2},
+        {{1, 0, -1.4, 0, 1, 0}, 0, 0, 0, 0},        {{1, 0, -1.4, 0, 1, 0}, 1, 0, 0, 0},
+        {{1, 0, -1.4, 0, 1, 0}, 2, 0, 1, 0},        {{0, 1, 0, 1, 0, 0}, 4, 2, 2, 4},
         {{0.25, 0, 0.24, 0, 1, -0.75}, 3, 1, 1, 0}, {{0.25, 0, 0.26, 0, 1, 0}, 1, 2, 1, 2},
     };
     for (const auto& build : testing::runnable_builds()) {
@@ -87,7 +88,7 @@ TEST(NearestKernels, EmptyRowsStayUntouchedAndStillAdvanceTheWalk) {
         TestImage dst(type_u16, layout_1ch, 8, 8, 0x33);
         const TestImage before = dst;
         const SpanRows rows(2, {{1, 3}, {5, 4}, {4, 3}, {2, 2}});  // rows 3 and 4 empty
-        const AffineCoeffs m{1, 0.5, 0, 0, 1, -1};       // row y starts at x + y/2, row y - 1
+        const AffineCoeffs m{1, 0.5, 0, 0, 1, -1};                 // row y starts at x + y/2, row y - 1
         run_kernel(kernel, src, dst, rows, m);
         for (int32_t y : {3, 4}) EXPECT_EQ(memcmp(dst.at(0, 0, y), before.at(0, 0, y), dst.step), 0) << y;
         EXPECT_EQ(dst.get(0, 2, 5), 100.0 * 4 + trunc(2 + 2.5 + 0.5));
@@ -96,8 +97,9 @@ TEST(NearestKernels, EmptyRowsStayUntouchedAndStillAdvanceTheWalk) {
 }
 
 TEST(NearestKernels, F32SamplesArriveBitForBit) {
-    const uint32_t bits[] = {0x7fc12345u, 0x7f801234u /* signalling */, 0xffc00001u, 0x7f800000u,
-                             0xff800000u, 0x80000000u, 0x00000001u, 0x3f800000u};
+    const uint32_t bits[] = {
+        0x7fc12345u, 0x7f801234u /* signalling */, 0xffc00001u, 0x7f800000u, 0xff800000u, 0x80000000u, 0x00000001u,
+        0x3f800000u};
     for (const auto& build : testing::runnable_builds()) {
         SCOPED_TRACE(build.name);
         for (int32_t layout : {layout_1ch, layout_3ch, layout_4pl}) {

@@ -19,12 +19,12 @@ inline SamplerBounds kernel_bounds(int32_t w, int32_t h) { return {-1, -1, w, h,
 
 inline void call_sampler(int build, int32_t type, int32_t layout, U16Form form, const void* src, int32_t srcStep,
                          void* dst, const float* xs, const float* ys, int32_t n, const SamplerBounds& b) {
-    static const auto u8 = {QMV_PER_BUILD(cubic_sample_row_u8_1ch), QMV_PER_BUILD(cubic_sample_row_u8_3ch),
+    static const auto u8 = {QMV_PER_BUILD(cubic_sample_row_u8_1ch),    QMV_PER_BUILD(cubic_sample_row_u8_3ch),
                             QMV_PER_BUILD(cubic_sample_row_u8_3of4ch), QMV_PER_BUILD(cubic_sample_row_u8_3pl),
-                            QMV_PER_BUILD(cubic_sample_row_u8_4ch), QMV_PER_BUILD(cubic_sample_row_u8_4pl)};
-    static const auto u16 = {QMV_PER_BUILD(cubic_sample_row_u16_1ch), QMV_PER_BUILD(cubic_sample_row_u16_3ch),
+                            QMV_PER_BUILD(cubic_sample_row_u8_4ch),    QMV_PER_BUILD(cubic_sample_row_u8_4pl)};
+    static const auto u16 = {QMV_PER_BUILD(cubic_sample_row_u16_1ch),    QMV_PER_BUILD(cubic_sample_row_u16_3ch),
                              QMV_PER_BUILD(cubic_sample_row_u16_3of4ch), QMV_PER_BUILD(cubic_sample_row_u16_3pl),
-                             QMV_PER_BUILD(cubic_sample_row_u16_4ch), QMV_PER_BUILD(cubic_sample_row_u16_4pl)};
+                             QMV_PER_BUILD(cubic_sample_row_u16_4ch),    QMV_PER_BUILD(cubic_sample_row_u16_4pl)};
     static const auto f32 = QMV_PER_BUILD(cubic_sample_row_f32);
     static const auto f32_planar = QMV_PER_BUILD(cubic_sample_row_f32_planar);
     static const auto u16_generic = QMV_PER_BUILD(cubic_sample_row_u16);
