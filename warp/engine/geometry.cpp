@@ -265,14 +265,10 @@ void scan_convex_polygon(const PolyVertex* v, int32_t count, int32_t orientation
     }
 }
 
-int32_t build_row_spans(const WarpQuad* quad, int32_t left, int32_t top, int32_t right, int32_t bottom,
-                        int32_t orientation, WarpRowSpan** spans, int32_t* yFirst, int32_t* yLast) {
+int32_t build_polygon_spans(const PolyVertex* poly, int32_t count, int32_t left, int32_t top, int32_t right,
+                            int32_t bottom, int32_t orientation, WarpRowSpan** spans, int32_t* yFirst,
+                            int32_t* yLast) {
     *spans = nullptr;
-    PolyVertex poly[kPolyCapacity];
-    PolyVertex work[kPolyCapacity];
-    int32_t count = 4;
-    quad_to_polygon(quad, poly);
-    clip_polygon_to_rect(poly, work, &count, left, top, right, bottom);
     if (count <= 0) return 0;
     const Bounds b = bounds_of(poly, count);
     *yFirst = ceil_to_int32(b.min_y);
@@ -302,6 +298,17 @@ int32_t build_row_spans(const WarpQuad* quad, int32_t left, int32_t top, int32_t
     }
     *spans = rows_out;
     return 1;
+}
+
+int32_t build_row_spans(const WarpQuad* quad, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                        int32_t orientation, WarpRowSpan** spans, int32_t* yFirst, int32_t* yLast) {
+    *spans = nullptr;
+    PolyVertex poly[kPolyCapacity];
+    PolyVertex work[kPolyCapacity];
+    int32_t count = 4;
+    quad_to_polygon(quad, poly);
+    clip_polygon_to_rect(poly, work, &count, left, top, right, bottom);
+    return build_polygon_spans(poly, count, left, top, right, bottom, orientation, spans, yFirst, yLast);
 }
 
 QMV_BUILD_END

@@ -5,7 +5,8 @@
 //   clip_polygon_to_rect                Sutherland-Hodgman with fast paths,
 //     clip_polygon_min_y / _max_y / _min_x / _max_x   its four passes
 //   scan_convex_polygon                 one inclusive span per row
-//   build_row_spans                     clip, size, allocate and scan
+//   build_polygon_spans                 size, allocate and scan a clipped polygon
+//   build_row_spans                     clip a quadrilateral, then the same
 //
 // A mapped rectangle is clipped to the destination region, and every row
 // between the exact ceil of its top and floor of its bottom gets the columns
@@ -32,6 +33,14 @@ void clip_polygon_min_y(PolyVertex* in, PolyVertex* out, int32_t* count, double 
 void clip_polygon_max_y(PolyVertex* in, PolyVertex* out, int32_t* count, double extreme, int32_t line);
 void clip_polygon_min_x(PolyVertex* in, PolyVertex* out, int32_t* count, double extreme, int32_t line);
 void clip_polygon_max_x(PolyVertex* in, PolyVertex* out, int32_t* count, double extreme, int32_t line);
+
+// The spans of a polygon already clipped to left..bottom (the rows, columns,
+// allocation and scan of build_row_spans): 1 with *spans a new block (free
+// with buffer_free), 0 when no whole row or column is covered or the block
+// could not be taken. yFirst and yLast are written once a row range exists.
+int32_t build_polygon_spans(const PolyVertex* poly, int32_t count, int32_t left, int32_t top, int32_t right,
+                            int32_t bottom, int32_t orientation, WarpRowSpan** spans, int32_t* yFirst,
+                            int32_t* yLast);
 
 // The entry points the tests and the other engines call (declared with the
 // build's api in warp/engine/api.inc): map_roi_to_quad, check_quad,

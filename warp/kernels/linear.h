@@ -23,8 +23,8 @@
 // moved onto the rectangle's edge before the cell is taken, so no read ever
 // leaves the source image. u8 weights stay in 0..16384 and u16 results in
 // 0..65535 for positions between the edge and that limit, so no sample
-// wraps; inside the rectangle, and within 1/32768 of it, neither clamp
-// changes a result.
+// wraps; inside the rectangle and within rounding error of it (u8: within
+// 1/32768) no clamp changes a result.
 #ifndef QMV_WARP_KERNELS_LINEAR_H
 #define QMV_WARP_KERNELS_LINEAR_H
 
@@ -37,39 +37,64 @@
 
 QMV_BUILD_BEGIN
 
-// The source cell of a position and the fractions within it.
-struct LinearCell {
-    int32_t ix, iy;
-    double fx, fy;
-};
+// Pixels whose cells and weights are formed together, in plain loops over
+// arrays that the compiler turns into vector code; the samples are then
+// fetched pixel by pixel.
+constexpr int32_t kLinearRun = 64;
 
 // The position on one axis, moved onto [0, last] when it lies where the
-// cell rule could not keep the four neighbours inside the image.
-inline double linear_axis_position(double s, int32_t last) {
-    if (!(s > -1.0)) return 0.0;
-    if (!(s < static_cast<double>(last) + 1.0)) return static_cast<double>(last);
-    return s;
+// cell rule could not keep the four neighbours inside the image (or is not
+// a number). The result converts to int32 without a range test.
+inline double linear_axis_position(double s, double last, double beyond) {
+    const double a = s > -1.0 ? s : 0.0;
+    return a < beyond ? a : last;
 }
 
-inline LinearCell linear_cell(double sx, double sy, SourceLimits limits) {
-    sx = linear_axis_position(sx, limits.xMax);
-    sy = linear_axis_position(sy, limits.yMax);
-    LinearCell cell;
-    cell.ix = trunc_to_int32(sx);
-    cell.iy = trunc_to_int32(sy);
-    if (cell.ix == limits.xMax) cell.ix = limits.xMax - 1;
-    if (cell.iy == limits.yMax) cell.iy = limits.yMax - 1;
-    cell.fx = sx - cell.ix;
-    cell.fy = sy - cell.iy;
-    return cell;
-}
+// 1.5 * 2^52: adding and subtracting it rounds a double below 2^51 in
+// magnitude to a whole number, to nearest with ties to even, in a form the
+// vector units share.
+constexpr double kRoundToWhole = 6755399441055744.0;
 
-// A Q14 weight of a fraction.
-inline int32_t q14_weight(double f) {
-    int32_t w = round_to_int32(f * 16384.0);
-    if (w < 0) w = 0;
-    if (w > 16384) w = 16384;
-    return w;
+// Cells (after the edge rule) of a run of positions, with the Q14 weights
+// (u8) or the fractions rounded to single precision (u16, f32).
+struct LinearRunCells {
+    alignas(32) int32_t ix[kLinearRun];
+    alignas(32) int32_t iy[kLinearRun];
+    alignas(32) int32_t wx[kLinearRun];
+    alignas(32) int32_t wy[kLinearRun];
+    alignas(32) float fx[kLinearRun];
+    alignas(32) float fy[kLinearRun];
+};
+
+template <bool kQ14>
+inline void linear_cells(const double* sx, const double* sy, int32_t count, SourceLimits limits,
+                         LinearRunCells& cells) {
+    const int32_t x_last = limits.xMax, y_last = limits.yMax;
+    const double x_last_d = x_last, y_last_d = y_last;
+    const double x_beyond = x_last_d + 1.0, y_beyond = y_last_d + 1.0;
+    for (int32_t k = 0; k < count; ++k) {
+        const double px = linear_axis_position(sx[k], x_last_d, x_beyond);
+        const double py = linear_axis_position(sy[k], y_last_d, y_beyond);
+        int32_t ix = static_cast<int32_t>(px);
+        int32_t iy = static_cast<int32_t>(py);
+        ix = ix == x_last ? x_last - 1 : ix;
+        iy = iy == y_last ? y_last - 1 : iy;
+        const double fx = px - static_cast<double>(ix);
+        const double fy = py - static_cast<double>(iy);
+        cells.ix[k] = ix;
+        cells.iy[k] = iy;
+        if constexpr (kQ14) {
+            double wx = (fx * 16384.0 + kRoundToWhole) - kRoundToWhole;
+            double wy = (fy * 16384.0 + kRoundToWhole) - kRoundToWhole;
+            wx = wx < 0.0 ? 0.0 : wx > 16384.0 ? 16384.0 : wx;
+            wy = wy < 0.0 ? 0.0 : wy > 16384.0 ? 16384.0 : wy;
+            cells.wx[k] = static_cast<int32_t>(wx);
+            cells.wy[k] = static_cast<int32_t>(wy);
+        } else {
+            cells.fx[k] = static_cast<float>(fx);
+            cells.fy[k] = static_cast<float>(fy);
+        }
+    }
 }
 
 inline uint8_t linear_u8(int32_t p00, int32_t p01, int32_t p10, int32_t p11, int32_t wx, int32_t wy) {
@@ -114,38 +139,37 @@ void linear_rows(const void* src, void* dst, int32_t srcStep, int32_t dstStep, i
     constexpr LinearForm kForm = L != layout_1ch          ? LinearForm::difference
                                  : TypeGroup == type_f32 ? LinearForm::weights_rows_first
                                                          : LinearForm::weights_columns_first;
+    // Before the plane arrays are read: no rows touch no memory at all.
+    if (static_cast<int64_t>(yLast) - yFirst < 0) return;
     const SourcePixels<T, L> source(src, srcStep);
     DestinationRow<T, L> row(dst);
-    walk_spans<false>(row, dstStep, yFirst, yLast, spans, inverse, 0.0,
-                      [&](DestinationRow<T, L>& out, ptrdiff_t x, double sx, double sy) {
-                          const LinearCell cell = linear_cell(sx, sy, limits);
-                          const ptrdiff_t i = cell.ix, j = cell.iy;
-                          if constexpr (TypeGroup == type_u8) {
-                              const int32_t wx = q14_weight(cell.fx);
-                              const int32_t wy = q14_weight(cell.fy);
-                              for (int32_t c = 0; c < Lay::kChannels; ++c) {
-                                  out.store(c, x,
-                                            linear_u8(source.load(c, i, j), source.load(c, i + 1, j),
-                                                      source.load(c, i, j + 1), source.load(c, i + 1, j + 1),
-                                                      wx, wy));
-                              }
-                          } else {
-                              const float fx = static_cast<float>(cell.fx);
-                              const float fy = static_cast<float>(cell.fy);
-                              for (int32_t c = 0; c < Lay::kChannels; ++c) {
-                                  const float r = linear_float<kForm>(
-                                      static_cast<float>(source.load(c, i, j)),
-                                      static_cast<float>(source.load(c, i + 1, j)),
-                                      static_cast<float>(source.load(c, i, j + 1)),
-                                      static_cast<float>(source.load(c, i + 1, j + 1)), fx, fy);
-                                  if constexpr (TypeGroup == type_u16) {
-                                      out.store(c, x, u16_from_float(r));
-                                  } else {
-                                      out.store(c, x, r);
-                                  }
-                              }
-                          }
-                      });
+    LinearRunCells cells;
+    walk_span_runs<false, kLinearRun>(
+        row, dstStep, yFirst, yLast, spans, inverse, 0.0,
+        [&](DestinationRow<T, L>& out, ptrdiff_t x0, int32_t count, const double* sx, const double* sy) {
+            linear_cells<TypeGroup == type_u8>(sx, sy, count, limits, cells);
+            for (int32_t k = 0; k < count; ++k) {
+                const ptrdiff_t i = cells.ix[k], j = cells.iy[k], x = x0 + k;
+                for (int32_t c = 0; c < Lay::kChannels; ++c) {
+                    if constexpr (TypeGroup == type_u8) {
+                        out.store(c, x,
+                                  linear_u8(source.load(c, i, j), source.load(c, i + 1, j), source.load(c, i, j + 1),
+                                            source.load(c, i + 1, j + 1), cells.wx[k], cells.wy[k]));
+                    } else {
+                        const float r = linear_float<kForm>(static_cast<float>(source.load(c, i, j)),
+                                                            static_cast<float>(source.load(c, i + 1, j)),
+                                                            static_cast<float>(source.load(c, i, j + 1)),
+                                                            static_cast<float>(source.load(c, i + 1, j + 1)),
+                                                            cells.fx[k], cells.fy[k]);
+                        if constexpr (TypeGroup == type_u16) {
+                            out.store(c, x, u16_from_float(r));
+                        } else {
+                            out.store(c, x, r);
+                        }
+                    }
+                }
+            }
+        });
 }
 
 QMV_BUILD_END
