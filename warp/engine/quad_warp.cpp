@@ -43,46 +43,6 @@ bool vertex_inside(double x, double y, const WarpRect& r) {
     return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
 }
 
-// The span rows of a clipped convex polygon, as build_row_spans makes them
-// from its clipped quadrilateral: rows ceil(min y) .. floor(max y), at least
-// one whole column, one span per row, kept inside the destination region.
-// 0 when nothing whole is covered or the span array cannot be taken.
-int32_t polygon_row_spans(const PolyVertex* poly, int32_t count, const WarpRect& region, int32_t orientation,
-                          WarpRowSpan** spans, int32_t* yFirst, int32_t* yLast) {
-    *spans = nullptr;
-    if (count <= 0) return 0;
-    double min_x = poly[0].x, max_x = poly[0].x, min_y = poly[0].y, max_y = poly[0].y;
-    for (int32_t i = 1; i < count; ++i) {
-        if (poly[i].x < min_x) min_x = poly[i].x;
-        if (poly[i].x > max_x) max_x = poly[i].x;
-        if (poly[i].y < min_y) min_y = poly[i].y;
-        if (poly[i].y > max_y) max_y = poly[i].y;
-    }
-    *yFirst = ceil_to_int32(min_y);
-    *yLast = floor_to_int32(max_y);
-    const int64_t rows = static_cast<int64_t>(*yLast) - *yFirst + 1;
-    if (rows <= 0) return 0;
-    if (floor_to_int32(max_x) < ceil_to_int32(min_x)) return 0;
-    if (2 * rows > INT32_MAX) return 0;
-    int32_t* block = buffer_alloc_int32(static_cast<int32_t>(2 * rows));
-    if (!block) return 0;
-    WarpRowSpan* out = reinterpret_cast<WarpRowSpan*>(block);
-    for (int64_t i = 0; i < rows; ++i) out[i] = {0, -1};
-    scan_convex_polygon(poly, count, orientation, out);
-    for (int64_t i = 0; i < rows; ++i) {
-        const int64_t y = *yFirst + i;
-        WarpRowSpan& span = out[i];
-        if (y < region.top || y > region.bottom) {
-            span = {0, -1};
-            continue;
-        }
-        if (span.first < region.left) span.first = region.left;
-        if (span.last > region.right) span.last = region.right;
-    }
-    *spans = out;
-    return 1;
-}
-
 }  // namespace
 
 int32_t affine_warp_quads(const void* src, int32_t srcWidth, int32_t srcHeight, int32_t srcStep, int32_t srcX,
@@ -155,7 +115,8 @@ int32_t affine_warp_quads(const void* src, int32_t srcWidth, int32_t srcHeight, 
         if (count <= 0) return status_no_destination_overlap;
         for (int32_t i = 0; i < count; ++i) poly[i] = apply(to_dst, poly[i].x, poly[i].y);
         clip_polygon_to_rect(poly, work, &count, dst_rect.left, dst_rect.top, dst_rect.right, dst_rect.bottom);
-        if (!polygon_row_spans(poly, count, dst_rect, orientation, &spans, &yFirst, &yLast)) {
+        if (!build_polygon_spans(poly, count, dst_rect.left, dst_rect.top, dst_rect.right, dst_rect.bottom,
+                                 orientation, &spans, &yFirst, &yLast)) {
             return status_no_destination_overlap;
         }
     }
