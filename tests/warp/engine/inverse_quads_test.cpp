@@ -190,6 +190,8 @@ TEST(AffineWarpInverse, FailedAllocationsWriteNothingAndLeakNothing) {
     }
 }
 
+// On a turned map every build gives the same bytes (u16 cubic aside), and
+// smooth_edges changes none of them.
 TEST(AffineWarpInverse, EveryBuildGivesTheSameBytes) {
     const AffineCoeffs turn{0.9, -0.35, 4.5, 0.35, 0.9, -3.25};
     for (int32_t format : testing::kIntegerAndF32Formats) {
@@ -198,9 +200,13 @@ TEST(AffineWarpInverse, EveryBuildGivesTheSameBytes) {
             std::vector<Image> results;
             for (const auto& build : runnable_builds()) {
                 Image src = numbered(format, 21, 17);
-                Image dst(format, 30, 30);
+                Image dst(format, 30, 30), smoothed(format, 30, 30);
                 ASSERT_EQ(inverse_warp(build.index, src, {0, 0, 21, 17}, dst, {1, 1, 28, 28}, &turn, code),
                           status_ok);
+                ASSERT_EQ(inverse_warp(build.index, src, {0, 0, 21, 17}, smoothed, {1, 1, 28, 28}, &turn,
+                                       code | kSmooth),
+                          status_ok);
+                EXPECT_EQ(smoothed.bytes(), dst.bytes());
                 results.push_back(dst);
             }
             // u16 cubic: the SSE2 build may differ by one from the others.

@@ -104,9 +104,11 @@ TEST(CubicKernels, EveryBuildGivesTheSameBytesButU16VariantsByOne) {
                                    TestImage(format.type_group, format.layout, 50, 40, 0x19)};
         auto run_variant = [&](int v, auto kernel) {
             testing::KernelDestination d(by_variant[v], rows.yFirst);
+            const std::vector<void*> moved = d.moved;
             std::vector<float> scratch(100);
             kernel(src.arg(), d.arg, src.step, by_variant[v].step, rows.yFirst, rows.yLast(), rows.spans.data(), &m,
                    SourceLimits{30, 22}, scratch.data());
+            EXPECT_EQ(d.moved, moved);  // the caller's plane array is only read
         };
         const int32_t t = format.type_group, l = format.layout;
 #define QMV_VARIANT_CASE(T, L)                                                             \
