@@ -8,13 +8,13 @@
 #define QMV_FAMILY_linear_f32(kernel) (kernel)
 #define QMV_FAMILY_linear_u16(kernel) (kernel)
 
-#define QMV_FAMILY_nearest_u8(kernel) nullptr
-#define QMV_FAMILY_nearest_f32(kernel) nullptr
-#define QMV_FAMILY_nearest_u16(kernel) nullptr
+#define QMV_FAMILY_nearest_u8(kernel) (kernel)
+#define QMV_FAMILY_nearest_f32(kernel) (kernel)
+#define QMV_FAMILY_nearest_u16(kernel) (kernel)
 
-#define QMV_FAMILY_cubic_u8(kernel) nullptr
-#define QMV_FAMILY_cubic_f32(kernel) nullptr
-#define QMV_FAMILY_cubic_u16(kernel) nullptr
+#define QMV_FAMILY_cubic_u8(kernel) (kernel)
+#define QMV_FAMILY_cubic_f32(kernel) (kernel)
+#define QMV_FAMILY_cubic_u16(kernel) (kernel)
 
 #define QMV_FAMILY_catmull_rom_u8(kernel) nullptr
 #define QMV_FAMILY_catmull_rom_f32(kernel) nullptr

@@ -1,0 +1,67 @@
+// affine_warp_inverse: the warp of affine_warp_forward given the map from
+// destination positions to source positions, the form the row kernels take.
+//
+// The coverage is the image of the clipped source region under the exact
+// inverse of the caller's map; the kernel gets the caller's map itself. No
+// minimum region size: a region one pixel wide or high maps to a degenerate
+// quadrilateral and is refused as such. Catmull-Rom is not offered and the
+// smooth_edges bit is ignored. Every refusal happens before anything is
+// allocated or written.
+#include <stdint.h>
+
+#include "warp/engine/engine_steps.h"
+#include "warp/engine/geometry.h"
+
+QMV_BUILD_BEGIN
+
+namespace {
+
+// The exact inverse of m (source to destination positions).
+AffineCoeffs invert_map(const AffineCoeffs& m) {
+    const double f = 1.0 / (m.c0 * m.c4 - m.c1 * m.c3);
+    AffineCoeffs a;
+    a.c0 = m.c4 * f;
+    a.c1 = 0.0 - m.c1 * f;
+    a.c2 = (m.c1 * m.c5 - m.c4 * m.c2) * f;
+    a.c3 = 0.0 - m.c3 * f;
+    a.c4 = m.c0 * f;
+    a.c5 = (m.c3 * m.c2 - m.c0 * m.c5) * f;
+    return a;
+}
+
+}  // namespace
+
+int32_t affine_warp_inverse(const void* src, int32_t srcWidth, int32_t srcHeight, int32_t srcStep, int32_t srcX,
+                            int32_t srcY, int32_t srcW, int32_t srcH, void* dst, int32_t dstStep, int32_t dstX,
+                            int32_t dstY, int32_t dstW, int32_t dstH, int32_t pixel_format,
+                            const AffineCoeffs* inverse, int32_t interpolation) {
+    WarpRect dst_rect;
+    int32_t status = check_warp_arguments(src, srcWidth, srcHeight, srcX, srcY, srcW, srcH, dst, dstX, dstY, dstW,
+                                          dstH, pixel_format, inverse, interpolation, {false, false}, &dst_rect);
+    if (status != status_ok) return status;
+    if (map_is_singular(inverse)) return status_bad_coefficients;
+    const int32_t code = effective_code(interpolation & kInterpolationCodeMask, srcWidth, srcHeight);
+
+    WarpRect source;
+    status = clip_source_region(srcWidth, srcHeight, srcX, srcY, srcW, srcH, 1, &source);
+    if (status != status_ok) return status;
+    const AffineCoeffs forward = invert_map(*inverse);
+    WarpQuad quad;
+    map_rect_corners(&forward, source.left, source.top, source.right, source.bottom, &quad);
+    const int32_t orientation = check_quad(&quad);
+    if (orientation == quad_degenerate || orientation == quad_not_convex) return status_bad_coefficients;
+
+    const WarpRowKernel kernel = select_row_kernel(warp_kernel_index(pixel_format, code));
+    if (!kernel) return status_bad_interpolation;
+
+    WarpRowSpan* spans;
+    int32_t yFirst, yLast;
+    if (!build_row_spans(&quad, dst_rect.left, dst_rect.top, dst_rect.right, dst_rect.bottom, orientation, &spans,
+                         &yFirst, &yLast)) {
+        return status_no_destination_overlap;
+    }
+    return run_row_kernel(kernel, src, srcStep, dst, dstStep, pixel_format, spans, yFirst, yLast, inverse,
+                          SourceLimits{srcWidth - 1, srcHeight - 1}, code == cubic, dstW);
+}
+
+QMV_BUILD_END

@@ -1,0 +1,65 @@
+// The nearest column of this build's kernel table:
+// warp_row_nearest_<type>_<layout> for u8, f32 and u16, one template.
+//
+// A position s takes the cell trunc(s + 0.5): the 0.5 is added once at the
+// start of each span and carried along by the per-pixel additions, so
+// halves go up and positions between -1.5 and -0.5 also give 0. Samples are
+// moved as bytes, so f32 NaN payloads, infinities and negative zeros arrive
+// unchanged. The engines keep every position inside the source up to
+// rounding, where the cell always lies in the source; a map that shrinks a
+// region far below a pixel can still put a position whole pixels outside,
+// so the cell is kept inside the source, the nearest edge cell standing in.
+#include <string.h>
+
+#include "warp/kernels/convert.h"
+#include "warp/kernels/row_walk.h"
+
+QMV_BUILD_BEGIN
+
+namespace {
+
+constexpr double kNearestBias = 0.5;
+
+inline int32_t clamp_cell(int32_t v, int32_t last) { return v < 0 ? 0 : v > last ? last : v; }
+
+template <int32_t TypeGroup, int32_t L>
+void warp_row_nearest_rows(const void* src, void* dst, int32_t srcStep, int32_t dstStep, int32_t yFirst,
+                           int32_t yLast, const WarpRowSpan* spans, const AffineCoeffs* inverse,
+                           SourceLimits limits) {
+    using T = typename SampleOf<TypeGroup>::type;
+    using Lay = Layout<L>;
+    const SourcePixels<T, L> source(src, srcStep);
+    DestinationRow<T, L> row(dst);
+    walk_spans<true>(row, dstStep, yFirst, yLast, spans, inverse, kNearestBias,
+                     [&source, limits](DestinationRow<T, L>& out, ptrdiff_t x, double sx, double sy) {
+                         const int32_t ix = clamp_cell(trunc_to_int32(sx), limits.xMax);
+                         const int32_t iy = clamp_cell(trunc_to_int32(sy), limits.yMax);
+                         for (int32_t c = 0; c < Lay::kChannels; ++c) {
+                             memcpy(out.at(c, x), source.at(c, ix, iy), sizeof(T));
+                         }
+                     });
+}
+
+}  // namespace
+
+#define QMV_DEFINE_NEAREST(type, layout)                                                                      \
+    void warp_row_nearest_##type##_##layout(const void* src, void* dst, int32_t srcStep, int32_t dstStep,     \
+                                            int32_t yFirst, int32_t yLast, const WarpRowSpan* spans,          \
+                                            const AffineCoeffs* inverse, SourceLimits limits, float*) {       \
+        warp_row_nearest_rows<type_##type, layout_##layout>(src, dst, srcStep, dstStep, yFirst, yLast, spans, \
+                                                            inverse, limits);                                 \
+    }
+// The list's nearest entries of u8, f32 and u16 (f64 has kernels of its own).
+#define QMV_NEAREST_OF_nearest(type, layout) QMV_NEAREST_TYPE_##type(layout)
+#define QMV_NEAREST_OF_linear(type, layout)
+#define QMV_NEAREST_OF_cubic(type, layout)
+#define QMV_NEAREST_OF_catmull_rom(type, layout)
+#define QMV_NEAREST_TYPE_u8(layout) QMV_DEFINE_NEAREST(u8, layout)
+#define QMV_NEAREST_TYPE_f32(layout) QMV_DEFINE_NEAREST(f32, layout)
+#define QMV_NEAREST_TYPE_u16(layout) QMV_DEFINE_NEAREST(u16, layout)
+#define QMV_NEAREST_TYPE_f64(layout)
+#define QMV_NEAREST_MEMBER(interp, type, layout) QMV_NEAREST_OF_##interp(type, layout)
+
+QMV_WARP_KERNELS(QMV_NEAREST_MEMBER)
+
+QMV_BUILD_END
