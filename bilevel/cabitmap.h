@@ -10,6 +10,8 @@
 //   right angles     Rotate90, Rotate180, Rotate270 (rotate_right_angle.cpp)
 //   bit operations   Xor, Shift..., Invert, InvertRect, FlipRows
 //                    (bit_operations.cpp)
+//   resampling       RotateResampled (resample.cpp)
+//   reduction        CreateReduced (reduce.cpp)
 //
 // A bitmap either points at pixels somebody else owns (attached) or owns a
 // movable memory block that it allocated and keeps locked (owning). Every
@@ -134,6 +136,22 @@ public:
     int32_t InvertRect(const InclusiveRect* rect);
     // Reverses the order of the rows in place.
     void FlipRows();
+
+    // ---- resampling (resample.cpp) ----
+    // The source's rectangle (clipped to it) turned by `angle` degrees,
+    // clockwise on the screen, each destination pixel copied from the
+    // source pixel it maps back to. 0; -1 for a source without pixels, a
+    // rectangle that misses it or a map that is near singular (nothing
+    // changed); Create's negative result when there is no memory (the object
+    // is then empty). The last argument is not used.
+    int32_t RotateResampled(const CABitmap& source, const InclusiveRect* rect, double angle, int32_t unused);
+    int32_t RotateResampled(const CABitmap& source, double angle, int32_t unused);
+
+    // ---- reduction (reduce.cpp) ----
+    // This object becomes the 1-bit source reduced by 2, 4 or 8 (mode 1 OR,
+    // 2 AND, 3 subsampling; see reduce_image). 0, or -1 with the object
+    // empty.
+    int32_t CreateReduced(const CABitmap& source, int32_t factor, int32_t mode);
 
     int32_t width;
     int32_t height;
