@@ -12,6 +12,7 @@
 //                    (bit_operations.cpp)
 //   resampling       RotateResampled (resample.cpp)
 //   reduction        CreateReduced (reduce.cpp)
+//   BMP file         SaveBmp (bmp_writers.cpp)
 //
 // A bitmap either points at pixels somebody else owns (attached) or owns a
 // movable memory block that it allocated and keeps locked (owning). Every
@@ -152,6 +153,15 @@ public:
     // 2 AND, 3 subsampling; see reduce_image). 0, or -1 with the object
     // empty.
     int32_t CreateReduced(const CABitmap& source, int32_t factor, int32_t mode);
+
+    // ---- BMP file (bmp_writers.cpp) ----
+    // Writes a 1-, 4-, 8- or 24-bit bitmap to `path` as an uncompressed BMP
+    // file; 1-bit ink is stored as palette index 0 (black), 4- and 8-bit
+    // bitmaps take `palette` or a gray ramp. The pixels are flipped (and
+    // 1-bit ones complemented) while the file is written and restored before
+    // the call returns. 0, or -1 when the file cannot be opened, the depth is
+    // another or a write fails. The last argument is not used.
+    int32_t SaveBmp(const char* path, int32_t unused);
 
     int32_t width;
     int32_t height;
