@@ -57,7 +57,8 @@ public:
     // Gives the block up, still locked; the object keeps pointing at it.
     HGLOBAL Detach();
 
-    // 0, or -1 with the object empty.
+    // 0, or -1 with the object empty. A copy from the object itself changes
+    // nothing and returns 0.
     int32_t Create(int32_t width, int32_t height, int32_t bpp, int32_t stride);
     int32_t CreateLike(const CABitmap& other);
     int32_t CopyFrom(const CABitmap& other);
@@ -92,8 +93,9 @@ public:
 
     // ---- right-angle turns (rotate_right_angle.cpp) ----
     // The source, or its rectangle clipped to it, turned clockwise (90),
-    // half way (180) or counter-clockwise (270) into a new 1-bit block with
-    // rows padded to 4 bytes. 0, or -1: no memory (the object is then
+    // half way (180) or counter-clockwise (270) into a new block of the
+    // source's depth with rows padded to 4 bytes; 1-bit sources a byte at a
+    // time, others pixel by pixel. 0, or -1: no memory (the object is then
     // empty), or a source without pixels or a rectangle that misses it (the
     // object is left as it was).
     int32_t Rotate90(const CABitmap& source, const InclusiveRect* rect);

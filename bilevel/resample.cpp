@@ -25,6 +25,9 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kFixedOne = 65536.0;
 // Maps whose determinant lies strictly inside this bound count as singular.
 constexpr double kSingularDeterminant = 0.001;
+// Mapped corners this far out give sizes past 32 bits, which are refused
+// anyway; refusing them first keeps the integer sums exact.
+constexpr double kFarCoordinate = 1e15;
 
 // Extremes of the mapped corners, widened by one on the far side.
 int64_t lower_bound_of(double v) {
@@ -65,9 +68,12 @@ int32_t fit_affine_bounds(const InclusiveRect& rect, ResampleMatrix* m, int32_t*
         if (i == 0 || Y < min_y) min_y = Y;
         if (i == 0 || Y > max_y) max_y = Y;
     }
+    if (!(fabs(min_x) < kFarCoordinate && fabs(max_x) < kFarCoordinate && fabs(min_y) < kFarCoordinate &&
+          fabs(max_y) < kFarCoordinate)) {
+        return -1;
+    }
     const int64_t x0 = lower_bound_of(min_x), x1 = upper_bound_of(max_x);
     const int64_t y0 = lower_bound_of(min_y), y1 = upper_bound_of(max_y);
-    if (x0 == INT64_MIN || y0 == INT64_MIN || x1 == INT64_MIN || y1 == INT64_MIN) return -1;
     const int64_t w = x1 - x0 + 1, h = y1 - y0 + 1;
     if (w < 1 || h < 1 || w > INT32_MAX || h > INT32_MAX) return -1;
     m->m4 = static_cast<double>(-x0);
@@ -78,9 +84,8 @@ int32_t fit_affine_bounds(const InclusiveRect& rect, ResampleMatrix* m, int32_t*
 }
 
 void resample_affine_1bit(CABitmap* destination, const CABitmap* source, const ResampleMatrix* m) {
-    const size_t bytes = static_cast<size_t>(destination->height) * static_cast<size_t>(destination->stride);
     if (destination->height <= 0 || destination->stride <= 0) return;
-    memset(destination->data, 0, bytes);
+    memset(destination->data, 0, static_cast<size_t>(destination->height) * static_cast<size_t>(destination->stride));
 
     // (int) conversions of the 32-bit kernel, kept as they are wherever
     // they fit.
