@@ -171,6 +171,7 @@ inline void catmull_rom_row(const void* src, void* dst, int32_t srcStep, int32_t
     constexpr ptrdiff_t kSample = sizeof(T);
     constexpr ptrdiff_t kPixel = Lay::kSamplesPerPixel * kSample;  // one sample for a plane
 
+    if (yLast < yFirst) return;  // nothing read, not even the plane-address arrays
     const SourcePixels<T, L> source(src, srcStep);
     const int32_t xMax = limits.xMax;
     const int32_t yMax = limits.yMax;

@@ -59,6 +59,7 @@ inline void f64_nearest_row(const void* src, void* dst, int32_t srcStep, int32_t
                             int32_t yLast, const WarpRowSpan* spans, const AffineCoeffs* inverse,
                             SourceLimits limits) {
     using Lay = Layout<L>;
+    if (yLast < yFirst) return;  // nothing read, not even the plane-address arrays
     const SourcePixels<double, L> source(src, srcStep);
     DestinationRow<double, L> row(dst);
     walk_spans<false>(row, dstStep, yFirst, yLast, spans, inverse, 0.0,
@@ -103,6 +104,7 @@ inline void f64_linear_row(const void* src, void* dst, int32_t srcStep, int32_t 
                            int32_t yLast, const WarpRowSpan* spans, const AffineCoeffs* inverse,
                            SourceLimits limits) {
     using Lay = Layout<L>;
+    if (yLast < yFirst) return;  // nothing read, not even the plane-address arrays
     const SourcePixels<double, L> source(src, srcStep);
     DestinationRow<double, L> row(dst);
     walk_spans<false>(row, dstStep, yFirst, yLast, spans, inverse, 0.0,
@@ -203,6 +205,7 @@ inline void f64_cubic_row(const void* src, void* dst, int32_t srcStep, int32_t d
                           int32_t yLast, const WarpRowSpan* spans, const AffineCoeffs* inverse, SourceLimits limits) {
     using Lay = Layout<L>;
     using Order = CubicF64Order<V, L>;
+    if (yLast < yFirst) return;  // nothing read, not even the plane-address arrays
     const SourcePixels<double, L> source(src, srcStep);
     const int32_t xMax = limits.xMax;
     const int32_t yMax = limits.yMax;
