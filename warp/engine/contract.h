@@ -79,6 +79,21 @@ struct WarpQuad {
     double x0, y0, x1, y1, x2, y2, x3, y3;
 };
 
+// One vertex of the clipping polygons.
+struct PolyVertex {
+    double x, y;
+};
+
+// Room of every clipping polygon. A convex quadrilateral clipped by four
+// lines keeps at most 8 vertices, and the quadrilateral warp clips twice
+// (up to 12); each pass also writes a closing copy of its first vertex
+// behind the last. The passes never write beyond this, whatever the input.
+constexpr int32_t kPolyCapacity = 16;
+
+// Results of check_quad besides the orientation 1 or 0.
+constexpr int32_t quad_not_convex = -4;
+constexpr int32_t quad_degenerate = -5;
+
 // Last valid source column and row, passed to the row kernels as one pair.
 struct SourceLimits {
     int32_t xMax;
@@ -107,6 +122,21 @@ static constexpr bool is_valid_pixel_format(int32_t pixel_format) {
 // Table entry of a valid pixel_format and an effective interpolation code.
 static constexpr int32_t warp_kernel_index(int32_t pixel_format, int32_t code) {
     return ((pixel_format >> 3) * kLayoutCount + (pixel_format & 7)) * 4 + code / 2;
+}
+
+// The entry the f64 engine takes for pixel_format 24..29: the same entry as
+// warp_kernel_index, reached through the f64 block.
+static constexpr int32_t warp_f64_kernel_index(int32_t pixel_format, int32_t code) {
+    return kWarpF64Block + ((pixel_format - 24) & 7) * 4 + code / 2;
+}
+
+// Samples of one pixel that the edge smoothing blends (all four of 3of4ch),
+// and the bytes of one sample.
+static constexpr int32_t blended_samples(int32_t layout) {
+    return layout == layout_1ch ? 1 : (layout == layout_3ch || layout == layout_3pl) ? 3 : 4;
+}
+static constexpr int32_t sample_bytes(int32_t type_group) {
+    return type_group == type_u8 ? 1 : type_group == type_u16 ? 2 : type_group == type_f32 ? 4 : 8;
 }
 
 }  // namespace qmv

@@ -4,9 +4,9 @@
 #ifndef QMV_WARP_KERNELS_FAMILIES_H
 #define QMV_WARP_KERNELS_FAMILIES_H
 
-#define QMV_FAMILY_linear_u8(kernel) nullptr
-#define QMV_FAMILY_linear_f32(kernel) nullptr
-#define QMV_FAMILY_linear_u16(kernel) nullptr
+#define QMV_FAMILY_linear_u8(kernel) (kernel)
+#define QMV_FAMILY_linear_f32(kernel) (kernel)
+#define QMV_FAMILY_linear_u16(kernel) (kernel)
 
 #define QMV_FAMILY_nearest_u8(kernel) nullptr
 #define QMV_FAMILY_nearest_f32(kernel) nullptr

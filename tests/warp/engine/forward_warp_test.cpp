@@ -1,0 +1,408 @@
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <stdint.h>
+
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "platform/test_hooks.h"
+#include "tests/support/builds.h"
+#include "tests/warp/warp_image.h"
+
+namespace qmv {
+namespace {
+
+using testing::kIntegerAndF32Formats;
+using testing::runnable_builds;
+using testing::WarpImage;
+
+constexpr double kPi = 3.14159265358979323846;
+
+// One call of a forward warp with every argument; the image pointers are
+// taken from the images at call time unless a case nulls them.
+struct WarpCall {
+    WarpImage src, dst;
+    int32_t srcWidth, srcHeight, srcX = 0, srcY = 0, srcW, srcH;
+    int32_t dstX = 0, dstY = 0, dstW, dstH;
+    AffineCoeffs forward = {1, 0, 0, 0, 1, 0};
+    int32_t interpolation = linear;
+    bool null_src = false, null_dst = false, null_map = false;
+
+    WarpCall(int32_t format, int32_t sw, int32_t sh, int32_t dw, int32_t dh)
+        : src(format, sw, sh), dst(format, dw, dh), srcWidth(sw), srcHeight(sh), srcW(sw), srcH(sh), dstW(dw),
+          dstH(dh) {
+        src.fill([](int32_t x, int32_t y, int32_t k) { return 1.0 + (x * 37 + y * 53 + k * 19) % 254; });
+    }
+    int32_t format() const { return src.format; }
+    int32_t run(int build, bool f64_entry = false) {
+        const auto engine = f64_entry ? QMV_PER_BUILD(affine_warp_forward_f64)[build]
+                                      : QMV_PER_BUILD(affine_warp_forward)[build];
+        return engine(null_src ? nullptr : src.image(), srcWidth, srcHeight, src.step, srcX, srcY, srcW, srcH,
+                      null_dst ? nullptr : dst.image(), dst.step, dstX, dstY, dstW, dstH, src.format,
+                      null_map ? nullptr : &forward, interpolation);
+    }
+};
+
+AffineCoeffs rotation(double degrees, double cx, double cy, double scale = 1.0) {
+    const double a = degrees * kPi / 180, c = cos(a) * scale, s = sin(a) * scale;
+    return AffineCoeffs{c, -s, cx - c * cx + s * cy, s, c, cy - s * cx - c * cy};
+}
+
+bool kernel_built(int build, int32_t format, int32_t code) {
+    return (*QMV_PER_BUILD(warp_kernel_table)[build])[warp_kernel_index(format, code)] != nullptr;
+}
+
+TEST(ForwardWarp, ArgumentErrorsInCheckOrderWriteAndHoldNothing) {
+    struct Case {
+        const char* name;
+        int32_t format;
+        std::function<void(WarpCall&)> change;
+        int32_t status;
+    };
+    const double nan = __builtin_nan("");
+    const std::vector<Case> cases = {
+        {"null source before the zero width", 0, [](WarpCall& c) { c.null_src = true, c.srcWidth = 0; },
+         status_null_pointer},
+        {"null destination", 1, [](WarpCall& c) { c.null_dst = true; }, status_null_pointer},
+        {"null map", 0, [](WarpCall& c) { c.null_map = true; }, status_null_pointer},
+        {"source width 0 before a bad code", 0, [](WarpCall& c) { c.srcWidth = 0, c.interpolation = 3; },
+         status_size_error},
+        {"source height", 0, [](WarpCall& c) { c.srcHeight = -1; }, status_size_error},
+        {"source x", 0, [](WarpCall& c) { c.srcX = -1; }, status_size_error},
+        {"source y", 0, [](WarpCall& c) { c.srcY = -1; }, status_size_error},
+        {"source region width", 0, [](WarpCall& c) { c.srcW = 0; }, status_size_error},
+        {"source region height", 0, [](WarpCall& c) { c.srcH = 0; }, status_size_error},
+        {"destination x", 0, [](WarpCall& c) { c.dstX = -1; }, status_size_error},
+        {"destination y", 0, [](WarpCall& c) { c.dstY = -1; }, status_size_error},
+        {"destination width", 0, [](WarpCall& c) { c.dstW = 0; }, status_size_error},
+        {"destination height", 0, [](WarpCall& c) { c.dstH = -3; }, status_size_error},
+        {"destination region past int32", 0, [](WarpCall& c) { c.dstX = INT32_MAX - 2, c.dstW = 5; },
+         status_size_error},
+        {"code 3 with smoothing", 0, [](WarpCall& c) { c.interpolation = static_cast<int32_t>(0x80000003u); },
+         status_bad_interpolation},
+        {"smoothing alone", 0, [](WarpCall& c) { c.interpolation = static_cast<int32_t>(0x80000000u); },
+         status_bad_interpolation},
+        {"code 5", 0, [](WarpCall& c) { c.interpolation = 5; }, status_bad_interpolation},
+        {"code tested before the planes", 3,
+         [](WarpCall& c) { c.interpolation = 3, c.src.plane_addresses[1] = nullptr; }, status_bad_interpolation},
+        {"null source plane", 3, [](WarpCall& c) { c.src.plane_addresses[2] = nullptr; }, status_null_pointer},
+        {"null fourth destination plane", 21, [](WarpCall& c) { c.dst.plane_addresses[3] = nullptr; },
+         status_null_pointer},
+        {"singular map v = w", 0, [](WarpCall& c) { c.forward = {1, 1, 0, 1, 1, 0}; }, status_bad_coefficients},
+        {"singular map |w| tiny", 0, [](WarpCall& c) { c.forward = {0, 1e-6, 0, 1e-6, 0, 0}; },
+         status_bad_coefficients},
+        {"NaN coefficient", 0, [nan](WarpCall& c) { c.forward.c2 = nan; }, status_bad_coefficients},
+        {"infinite coefficient", 0, [](WarpCall& c) { c.forward.c4 = __builtin_inf(); }, status_bad_coefficients},
+        {"vertices overflow", 0, [](WarpCall& c) { c.forward = {1e308, 0, 0, 0, 1, 0}; }, status_bad_coefficients},
+        {"corner products overflow", 0, [](WarpCall& c) { c.forward = {1e200, 0, 0, 0, 1e200, 0}; },
+         status_bad_coefficients},
+        {"singular before the source overlap", 0,
+         [](WarpCall& c) { c.forward = {1, 1, 0, 1, 1, 0}, c.srcX = c.srcWidth; }, status_bad_coefficients},
+        {"region starts right of the image", 0, [](WarpCall& c) { c.srcX = c.srcWidth; }, status_no_source_overlap},
+        {"region starts below the image", 0, [](WarpCall& c) { c.srcY = c.srcHeight, c.srcH = 1; },
+         status_no_source_overlap},
+        {"clipped width 1", 0, [](WarpCall& c) { c.srcX = c.srcWidth - 1, c.srcW = 100; }, status_roi_too_small},
+        {"source one pixel high", 0, [](WarpCall& c) { c.srcHeight = 1, c.srcH = 1; }, status_roi_too_small},
+        {"destination region missed", 0, [](WarpCall& c) { c.forward.c2 = 100; }, status_no_destination_overlap},
+    };
+    for (const auto& build : runnable_builds()) {
+        SCOPED_TRACE(build.name);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            WarpCall call(c.format, 8, 6, 12, 10);
+            call.forward.c2 = 2;
+            call.forward.c5 = 1;
+            c.change(call);
+            const auto before = call.dst.bytes();
+            const long blocks = test_hooks::live_heap_blocks();
+            EXPECT_EQ(call.run(build.index), c.status);
+            EXPECT_EQ(call.dst.bytes(), before);
+            EXPECT_EQ(test_hooks::live_heap_blocks(), blocks);
+        }
+    }
+}
+
+TEST(ForwardWarp, PixelFormatsOutsideTheValidCodesAreRefused) {
+    for (const auto& build : runnable_builds()) {
+        SCOPED_TRACE(build.name);
+        for (int32_t format : {6, 7, 14, 15, 22, 30, 31, 32, 255, -1, -8, INT32_MIN}) {
+            SCOPED_TRACE(format);
+            WarpCall call(0, 8, 6, 12, 10);
+            call.src.format = format;
+            const auto before = call.dst.bytes();
+            EXPECT_EQ(call.run(build.index), status_bad_pixel_format);
+            EXPECT_EQ(call.run(build.index, true), status_bad_pixel_format);
+            EXPECT_EQ(call.dst.bytes(), before);
+        }
+        // The f64 entry takes the f64 formats only.
+        for (int32_t format : {0, 1, 5, 8, 13, 16, 21}) {
+            WarpCall call(format, 8, 6, 12, 10);
+            EXPECT_EQ(call.run(build.index, true), status_bad_pixel_format) << format;
+        }
+    }
+}
+
+TEST(ForwardWarp, KernelsNotBuiltAreRefusedBeforeAnythingIsTaken) {
+    for (const auto& build : runnable_builds()) {
+        SCOPED_TRACE(build.name);
+        for (int32_t format : testing::kAllPixelFormats) {
+            for (int32_t code : {nearest, linear, cubic, catmull_rom}) {
+                if (kernel_built(build.index, format, code)) continue;
+                WarpCall call(format, 8, 6, 12, 10);
+                call.interpolation = code | static_cast<int32_t>(smooth_edges);
+                const auto before = call.dst.bytes();
+                const long blocks = test_hooks::live_heap_blocks();
+                const bool f64 = (format >> 3) == type_f64;
+                EXPECT_EQ(call.run(build.index), status_bad_interpolation) << format << " code " << code;
+                if (f64) {
+                    EXPECT_EQ(call.run(build.index, true), status_bad_interpolation) << format;
+                }
+                EXPECT_EQ(call.dst.bytes(), before);
+                EXPECT_EQ(test_hooks::live_heap_blocks(), blocks);
+            }
+        }
+    }
+}
+
+TEST(ForwardWarp, NoMemoryForTheSpansIsNoDestinationOverlap) {
+    for (const auto& build : runnable_builds()) {
+        SCOPED_TRACE(build.name);
+        WarpCall call(0, 8, 6, 12, 10);
+        const auto before = call.dst.bytes();
+        test_hooks::fail_heap_alloc_after(0);
+        EXPECT_EQ(call.run(build.index), status_no_destination_overlap);
+        test_hooks::reset();
+        EXPECT_EQ(call.dst.bytes(), before);
+    }
+}
+
+// Whole-pixel maps give every source sample exactly, for every format with
+// a kernel, and write exactly the mapped rectangle.
+TEST(ForwardWarp, IdentityShiftAndQuarterTurnCopySamplesExactly) {
+    struct Case {
+        const char* name;
+        AffineCoeffs forward;
+        int32_t dw, dh;
+        int32_t (*to_x)(int32_t x, int32_t y);
+        int32_t (*to_y)(int32_t x, int32_t y);
+    };
+    const Case cases[] = {
+        {"identity", {1, 0, 0, 0, 1, 0}, 9, 7, [](int32_t x, int32_t) { return x; },
+         [](int32_t, int32_t y) { return y; }},
+        {"shift by (3, 2)", {1, 0, 3, 0, 1, 2}, 12, 10, [](int32_t x, int32_t) { return x + 3; },
+         [](int32_t, int32_t y) { return y + 2; }},
+        // (x, y) -> (y, 8 - x): a quarter turn, c0 = c4 = 0.
+        {"quarter turn", {0, 1, 0, -1, 0, 8}, 7, 9, [](int32_t, int32_t y) { return y; },
+         [](int32_t x, int32_t) { return 8 - x; }},
+    };
+    for (const auto& build : runnable_builds()) {
+        SCOPED_TRACE(build.name);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            for (int32_t format : kIntegerAndF32Formats) {
+                SCOPED_TRACE(format);
+                WarpCall call(format, 9, 7, c.dw, c.dh);
+                call.forward = c.forward;
+                call.interpolation = linear | static_cast<int32_t>(smooth_edges);  // no slanted edge
+                call.dst.fill([](int32_t, int32_t, int32_t) { return 0.0; });
+                ASSERT_EQ(call.run(build.index), status_ok);
+                WarpImage expected(format, c.dw, c.dh);
+                for (int32_t y = 0; y < 7; ++y)
+                    for (int32_t x = 0; x < 9; ++x)
+                        for (int32_t k = 0; k < expected.written_samples(); ++k)
+                            expected.set(c.to_x(x, y), c.to_y(x, y), k, call.src.get(x, y, k));
+                ASSERT_EQ(call.dst.bytes(), expected.bytes());
+            }
+        }
+    }
+}
+
+TEST(ForwardWarp, HalfPixelShiftAveragesNeighboursRoundingUp) {
+    for (const auto& build : runnable_builds()) {
+        SCOPED_TRACE(build.name);
+        for (int32_t format : {0, 1, 3}) {
+            WarpCall call(format, 9, 7, 10, 7);
+            call.forward.c2 = 0.5;
+            ASSERT_EQ(call.run(build.index), status_ok);
+            for (int32_t y = 0; y < 7; ++y) {
+                EXPECT_EQ(call.dst.get(0, y), 0.0);  // column 0 lies left of the mapped region
+                for (int32_t x = 1; x < 9; ++x)
+                    for (int32_t k = 0; k < call.dst.written_samples(); ++k) {
+                        const int a = static_cast<int>(call.src.get(x - 1, y, k)), b = static_cast<int>(call.src.get(x, y, k));
+                        ASSERT_EQ(call.dst.get(x, y, k), (a + b + 1) >> 1) << x << "," << y;
+                    }
+                EXPECT_EQ(call.dst.get(9, y), 0.0);
+            }
+        }
+    }
+}
+
+// The exact inverse of a forward map, in long double, for a reference of
+// what the spans cover: pixels whose source position lies inside the clipped
+// region by a margin must be written, those outside by a margin must not.
+struct Reference {
+    long double c0, c1, c2, c3, c4, c5;
+    explicit Reference(const AffineCoeffs& f) {
+        const long double det = static_cast<long double>(f.c0) * f.c4 - static_cast<long double>(f.c1) * f.c3;
+        c0 = f.c4 / det, c1 = -f.c1 / det, c3 = -f.c3 / det, c4 = f.c0 / det;
+        c2 = -(c0 * f.c2 + c1 * f.c5), c5 = -(c3 * f.c2 + c4 * f.c5);
+    }
+    // -1 outside, 1 inside, 0 too close to the border to tell.
+    int inside(int32_t x, int32_t y, int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
+        const long double sx = c0 * x + c1 * y + c2, sy = c3 * x + c4 * y + c5;
+        const long double m = 1e-7L;
+        if (sx < x0 - m || sx > x1 + m || sy < y0 - m || sy > y1 + m) return -1;
+        if (sx > x0 + m && sx < x1 - m && sy > y0 + m && sy < y1 - m) return 1;
+        return 0;
+    }
+};
+
+TEST(ForwardWarp, WritesExactlyTheCoveredPixelsAndKeepsTheFourthSample) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int trial = 0; trial < 12; ++trial) {
+        const double degrees = trial == 0 ? 3.5 : unit(rng) * 360;
+        const double scale = trial == 0 ? 1.0 : 0.6 + unit(rng);
+        AffineCoeffs forward = rotation(degrees, 10, 8, scale);
+        forward.c2 += 4 + unit(rng);
+        forward.c5 += 3 + unit(rng);
+        if (trial % 3 == 2) forward.c1 = -forward.c1, forward.c4 = -forward.c4;  // mirrored: orientation 0
+        const Reference ref(forward);
+        for (const auto& build : runnable_builds()) {
+            for (int32_t format : {0, 2, 11}) {
+                SCOPED_TRACE(::testing::Message() << build.name << " trial " << trial << " format " << format);
+                WarpCall call(format, 20, 16, 30, 28);
+                call.srcX = 2, call.srcY = 1, call.srcW = 15, call.srcH = 40;  // clipped to rows 1..15
+                call.dstX = 3, call.dstY = 2, call.dstW = 24, call.dstH = 23;
+                call.forward = forward;
+                call.dst.fill([](int32_t, int32_t, int32_t k) { return k == 3 ? 77.0 : 0.0; });
+                const int32_t status = call.run(build.index);
+                if (status == status_no_destination_overlap) continue;
+                ASSERT_EQ(status, status_ok);
+                for (int32_t y = 0; y < 28; ++y)
+                    for (int32_t x = 0; x < 30; ++x) {
+                        const bool in_region = x >= 3 && x <= 26 && y >= 2 && y <= 24;
+                        const int where = in_region ? ref.inside(x, y, 2, 1, 16, 15) : -1;
+                        const bool written = call.dst.get(x, y, 0) != 0.0;
+                        if (where != 0) {
+                            ASSERT_EQ(written, where == 1) << x << "," << y;
+                        }
+                        if (format == 2) {
+                            ASSERT_EQ(call.dst.get(x, y, 3), 77.0);
+                        }
+                    }
+            }
+        }
+    }
+}
+
+TEST(ForwardWarp, SmoothingStaysInTheRegionAndSparesTheKernelsFourthSamples) {
+    for (const auto& build : runnable_builds()) {
+        SCOPED_TRACE(build.name);
+        WarpCall plain(2, 20, 16, 30, 28);
+        plain.forward = rotation(3.5, 10, 8);
+        plain.forward.c2 += 5, plain.forward.c5 += 4;
+        plain.dstX = 4, plain.dstY = 3, plain.dstW = 20, plain.dstH = 19;
+        plain.dst.fill([](int32_t x, int32_t y, int32_t k) { return k == 3 ? 200.0 - x - y : 0.0; });
+        WarpCall smoothed = plain;
+        smoothed.interpolation = linear | static_cast<int32_t>(smooth_edges);
+        ASSERT_EQ(plain.run(build.index), status_ok);
+        ASSERT_EQ(smoothed.run(build.index), status_ok);
+        int blended = 0;
+        for (int32_t y = 0; y < 28; ++y)
+            for (int32_t x = 0; x < 30; ++x) {
+                const bool in_region = x >= 4 && x <= 23 && y >= 3 && y <= 21;
+                const bool kernel_wrote = plain.dst.get(x, y, 0) != 0.0;
+                bool changed = false;
+                for (int32_t k = 0; k < 4; ++k) changed |= plain.dst.get(x, y, k) != smoothed.dst.get(x, y, k);
+                if (changed) {
+                    ++blended;
+                    EXPECT_TRUE(in_region) << x << "," << y;
+                    EXPECT_FALSE(kernel_wrote) << x << "," << y;  // the outside neighbours only
+                }
+                if (kernel_wrote) {
+                    EXPECT_EQ(smoothed.dst.get(x, y, 3), 200.0 - x - y);
+                }
+            }
+        EXPECT_GT(blended, 0);
+    }
+}
+
+TEST(ForwardWarp, CubicOnASourceUnderFourPixelsRunsLinearWithoutScratch) {
+    for (const auto& build : runnable_builds()) {
+        SCOPED_TRACE(build.name);
+        WarpCall as_cubic(0, 9, 3, 12, 10), as_linear(0, 9, 3, 12, 10);
+        as_cubic.forward = as_linear.forward = rotation(2, 4, 1);
+        as_cubic.interpolation = cubic;
+        test_hooks::fail_heap_alloc_after(1);  // the spans only: a scratch row would fail
+        EXPECT_EQ(as_cubic.run(build.index), status_ok);
+        test_hooks::reset();
+        ASSERT_EQ(as_linear.run(build.index), status_ok);
+        EXPECT_EQ(as_cubic.dst.bytes(), as_linear.dst.bytes());
+    }
+}
+
+TEST(ForwardWarp, CallersPlaneArraysAreOnlyRead) {
+    for (const auto& build : runnable_builds()) {
+        SCOPED_TRACE(build.name);
+        for (int32_t interpolation : {linear | static_cast<int32_t>(smooth_edges), 3}) {
+            WarpCall call(5, 8, 6, 12, 10);
+            call.forward = rotation(10, 3, 3);
+            call.forward.c2 += 2;
+            const std::vector<void*> src_planes = call.src.plane_addresses, dst_planes = call.dst.plane_addresses;
+            call.interpolation = interpolation;
+            call.run(build.index);
+            EXPECT_EQ(call.src.plane_addresses, src_planes);
+            EXPECT_EQ(call.dst.plane_addresses, dst_planes);
+        }
+    }
+}
+
+TEST(ForwardWarp, MapShrinkingTheRegionFarBelowAPixelReadsOnlyTheSource) {
+    // The 9 x 7 region turns and shrinks to about 1e-14 of a pixel next to
+    // (5, 5); the column tolerance of the scan still covers that pixel,
+    // whose source position lies about three rows below the image. The
+    // source rows have no padding, so the sanitizer build sees any read
+    // outside them.
+    for (const auto& build : runnable_builds()) {
+        SCOPED_TRACE(build.name);
+        for (int32_t format : kIntegerAndF32Formats) {
+            WarpCall call(format, 9, 7, 12, 10);
+            call.src = WarpImage(format, 9, 7, 0);
+            call.src.fill([](int32_t x, int32_t y, int32_t k) { return 1.0 + x + 10 * y + k; });
+            call.forward = {-7.8590611377382073e-15, 4.9860770214195817e-15, 4.9999999999999822,
+                            -4.9860770214195817e-15, -7.8590611377382073e-15, 5.000000000000087};
+            ASSERT_EQ(call.run(build.index), status_ok) << format;
+            EXPECT_NE(call.dst.get(5, 5), 0.0) << format;
+        }
+    }
+}
+
+TEST(ForwardWarp, EveryBuildGivesTheSameBytes) {
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int trial = 0; trial < 6; ++trial) {
+        AffineCoeffs forward = rotation(unit(rng) * 360, 12, 9, 0.5 + unit(rng) * 1.5);
+        forward.c1 += (unit(rng) - 0.5) * 0.3;  // a shear
+        forward.c2 += 6 * unit(rng), forward.c5 += 6 * unit(rng);
+        for (int32_t format : kIntegerAndF32Formats) {
+            SCOPED_TRACE(::testing::Message() << "trial " << trial << " format " << format);
+            std::vector<std::vector<std::vector<unsigned char>>> results;
+            for (const auto& build : runnable_builds()) {
+                WarpCall call(format, 25, 19, 34, 31);
+                call.forward = forward;
+                call.interpolation = linear | static_cast<int32_t>(smooth_edges);
+                call.dst.fill([](int32_t x, int32_t y, int32_t k) { return static_cast<double>((x + 2 * y + k) % 200); });
+                const int32_t status = call.run(build.index);
+                ASSERT_TRUE(status == status_ok || status == status_no_destination_overlap);
+                results.push_back(call.dst.bytes());
+            }
+            for (size_t i = 1; i < results.size(); ++i) EXPECT_EQ(results[i], results[0]);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qmv

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <stdint.h>
+
+#include <random>
+#include <vector>
+
+#include "tests/support/builds.h"
+#include "tests/warp/warp_image.h"
+
+namespace qmv {
+namespace {
+
+using testing::kIntegerAndF32Formats;
+using testing::runnable_builds;
+using testing::WarpImage;
+
+WarpRowKernel linear_kernel(int build, int32_t format) {
+    return (*QMV_PER_BUILD(warp_kernel_table)[build])[warp_kernel_index(format, linear)];
+}
+
+// Runs the kernel over rows yFirst.. of `spans` into dst.
+void run(int build, WarpImage& src, WarpImage& dst, int32_t yFirst, const std::vector<WarpRowSpan>& spans,
+         const AffineCoeffs& inverse) {
+    const int32_t yLast = yFirst + static_cast<int32_t>(spans.size()) - 1;
+    std::vector<unsigned char*> moved;
+    for (void* p : dst.plane_addresses) moved.push_back(static_cast<unsigned char*>(p) + yFirst * dst.step);
+    void* dst_row = dst.planar ? static_cast<void*>(moved.data()) : static_cast<void*>(moved[0]);
+    linear_kernel(build, src.format)(src.image(), dst_row, src.step, dst.step, yFirst, yLast, spans.data(), &inverse,
+                                     SourceLimits{src.width - 1, src.height - 1}, nullptr);
+}
+
+// Every destination pixel at one source position (c0 = c1 = c3 = c4 = 0).
+AffineCoeffs constant_position(double sx, double sy) { return AffineCoeffs{0, 0, sx, 0, 0, sy}; }
+
+TEST(LinearKernels, ExactValuesOfTheQ14AndSinglePrecisionForms) {
+    struct Case {
+        const char* name;
+        int32_t type_group;
+        double p[4];  // p00, p01 (upper row), p10, p11 (lower row)
+        double fx, fy;
+        double multi_channel, one_channel;
+    };
+    const Case cases[] = {
+        {"u8 rounds 22.5 up", type_u8, {10, 20, 30, 40}, 0.25, 0.5, 23, 23},
+        {"u8 truncating shift and rounded weights", type_u8, {200, 100, 50, 0}, 0.3, 0.7, 75, 75},
+        {"u8 a hair left of the image", type_u8, {10, 20, 30, 40}, -1.0 / 32768, 0, 10, 10},
+        {"u8 a hair right of the last column", type_u8, {10, 20, 30, 40}, 1 + 1.0 / 32768, 0, 20, 20},
+        {"u8 on the last row", type_u8, {10, 20, 30, 40}, 0, 1, 30, 30},
+        {"u16 difference form vs columns-first weights", type_u16, {31081, 38703, 59221, 48048}, 0.34375, 0.2421875,
+         38952, 38951},
+        {"f32", type_f32, {10, 20, 30, 40}, 0.25, 0.5, 22.5, 22.5},
+    };
+    for (const auto& build : runnable_builds()) {
+        SCOPED_TRACE(build.name);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
+                SCOPED_TRACE(layout);
+                const int32_t format = make_pixel_format(c.type_group, layout);
+                WarpImage src(format, 2, 2);
+                src.fill([&](int32_t x, int32_t y, int32_t) { return c.p[y * 2 + x]; });
+                WarpImage dst(format, 1, 1);
+                dst.fill([](int32_t, int32_t, int32_t) { return 99.0; });
+                run(build.index, src, dst, 0, {{0, 0}}, constant_position(c.fx, c.fy));
+                const double expected = layout == layout_1ch ? c.one_channel : c.multi_channel;
+                for (int32_t k = 0; k < dst.written_samples(); ++k) EXPECT_EQ(dst.get(0, 0, k), expected) << k;
+                if (layout == layout_3of4ch) {
+                    EXPECT_EQ(dst.get(0, 0, 3), 99.0);
+                }
+            }
+        }
+    }
+}
+
+TEST(LinearKernels, NoRowsTouchNothing) {
+    for (const auto& build : runnable_builds()) {
+        for (int32_t format : kIntegerAndF32Formats) {
+            // Every pointer null: a read or write of any would crash.
+            linear_kernel(build.index, format)(nullptr, nullptr, 0, 0, 5, 4, nullptr, nullptr, SourceLimits{1, 1},
+                                               nullptr);
+        }
+    }
+}
+
+TEST(LinearKernels, IdentityReproducesTheImageAndEmptyRowsStillAdvance) {
+    for (const auto& build : runnable_builds()) {
+        SCOPED_TRACE(build.name);
+        for (int32_t format : kIntegerAndF32Formats) {
+            SCOPED_TRACE(format);
+            WarpImage src(format, 7, 5);
+            src.fill([](int32_t x, int32_t y, int32_t k) { return static_cast<double>((x * 41 + y * 17 + k * 3) % 256); });
+            WarpImage dst(format, 7, 5);
+            dst.fill([](int32_t, int32_t, int32_t) { return 7.0; });
+            // Row 2 is empty: it stays as it was, and rows 3 and 4 still take
+            // their own source rows.
+            run(build.index, src, dst, 0, {{0, 6}, {0, 6}, {0, -1}, {0, 6}, {0, 6}}, AffineCoeffs{1, 0, 0, 0, 1, 0});
+            for (int32_t y = 0; y < 5; ++y)
+                for (int32_t x = 0; x < 7; ++x)
+                    for (int32_t k = 0; k < dst.samples; ++k) {
+                        const bool kept = y == 2 || k >= dst.written_samples();
+                        ASSERT_EQ(dst.get(x, y, k), kept ? 7.0 : src.get(x, y, k)) << x << "," << y << "," << k;
+                    }
+        }
+    }
+}
+
+TEST(LinearKernels, FarOutsidePositionsReadOnlyTheImageAndTakeTheEdge) {
+    // Positions a whole pixel or more outside the image (a map shrinking a
+    // region far below one pixel) are taken on the nearest edge. The source
+    // has no padding, so the sanitizer build sees any read past its rows.
+    const double nan = __builtin_nan("");
+    struct Case {
+        double sx, sy, edge_x, edge_y;
+    };
+    const Case cases[] = {{-100, 1.5, 0, 1.5}, {1e300, 1.5, 3, 1.5}, {2.25, -7, 2.25, 0},
+                          {2.25, 4.0, 2.25, 2}, {-1.0, 1.5, 0, 1.5}, {nan, nan, 0, 0}};
+    for (const auto& build : runnable_builds()) {
+        SCOPED_TRACE(build.name);
+        for (int32_t format : kIntegerAndF32Formats) {
+            SCOPED_TRACE(format);
+            WarpImage src(format, 4, 3, 0);
+            src.fill([](int32_t x, int32_t y, int32_t k) { return 20.0 * x + 60.0 * y + k; });
+            for (const Case& c : cases) {
+                WarpImage out(format, 1, 1), edge(format, 1, 1);
+                run(build.index, src, out, 0, {{0, 0}}, constant_position(c.sx, c.sy));
+                run(build.index, src, edge, 0, {{0, 0}}, constant_position(c.edge_x, c.edge_y));
+                EXPECT_EQ(out.bytes(), edge.bytes()) << c.sx << "," << c.sy;
+            }
+        }
+    }
+}
+
+// Random maps, with spans holding the destination pixels whose positions lie
+// inside the source: every layout gives the channel values of 4pl (the u16
+// and f32 1ch members take weight forms of their own and are left out),
+// nothing outside the spans changes, and all builds give the same bytes.
+TEST(LinearKernels, LayoutsAgreeNothingOutsideSpansChangesAndBuildsMatch) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const int32_t sw = 9, sh = 7, dw = 14, dh = 12;
+    for (int trial = 0; trial < 20; ++trial) {
+        const double angle = unit(rng) * 6.283, scale = 0.4 + unit(rng) * 1.2;
+        AffineCoeffs inv;
+        inv.c0 = cos(angle) / scale;
+        inv.c1 = -sin(angle) / scale;
+        inv.c3 = sin(angle) / scale;
+        inv.c4 = cos(angle) / scale;
+        inv.c2 = 4 - (inv.c0 * 7 + inv.c1 * 6) + unit(rng);
+        inv.c5 = 3 - (inv.c3 * 7 + inv.c4 * 6) + unit(rng);
+        std::vector<WarpRowSpan> spans;
+        for (int32_t y = 0; y < dh; ++y) {
+            WarpRowSpan s = {0, -1};
+            for (int32_t x = 0; x < dw; ++x) {
+                const double sx = inv.c0 * x + inv.c1 * y + inv.c2, sy = inv.c3 * x + inv.c4 * y + inv.c5;
+                if (sx >= 1e-9 && sx <= sw - 1 - 1e-9 && sy >= 1e-9 && sy <= sh - 1 - 1e-9) {
+                    if (s.last < s.first) s.first = x;
+                    s.last = x;
+                }
+            }
+            spans.push_back(s);
+        }
+        for (int32_t type_group : {type_u8, type_f32, type_u16}) {
+            SCOPED_TRACE(type_group);
+            std::vector<std::vector<std::vector<unsigned char>>> by_build[kLayoutCount];
+            for (const auto& build : runnable_builds()) {
+                std::vector<WarpImage> results;
+                for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
+                    const int32_t format = make_pixel_format(type_group, layout);
+                    WarpImage src(format, sw, sh, 0);
+                    src.fill([&](int32_t x, int32_t y, int32_t k) {
+                        return static_cast<double>((x * 97 + y * 31 + k * 57 + trial) % 256) * (type_group == type_u16 ? 251 : 1);
+                    });
+                    WarpImage dst(format, dw, dh);
+                    dst.fill([](int32_t, int32_t, int32_t) { return 3.0; });
+                    const WarpImage before = dst;
+                    run(build.index, src, dst, 0, spans, inv);
+                    for (int32_t y = 0; y < dh; ++y)
+                        for (int32_t x = 0; x < dw; ++x)
+                            for (int32_t k = 0; k < dst.samples; ++k) {
+                                const bool in_span = x >= spans[y].first && x <= spans[y].last;
+                                if (!in_span || k >= dst.written_samples()) {
+                                    ASSERT_EQ(dst.get(x, y, k), 3.0) << layout << " " << x << "," << y << "," << k;
+                                }
+                            }
+                    by_build[layout].push_back(dst.bytes());
+                    results.push_back(dst);
+                }
+                // Channel k of every layout against the same channel of 4pl.
+                for (int32_t layout = 0; layout < layout_4pl; ++layout) {
+                    if (layout == layout_1ch && type_group != type_u8) continue;
+                    for (int32_t y = 0; y < dh; ++y)
+                        for (int32_t x = spans[y].first; x <= spans[y].last; ++x)
+                            for (int32_t k = 0; k < results[layout].written_samples(); ++k) {
+                                ASSERT_EQ(results[layout].get(x, y, k), results[layout_4pl].get(x, y, k))
+                                    << build.name << " layout " << layout << " " << x << "," << y << "," << k;
+                            }
+                }
+            }
+            for (int32_t layout = 0; layout < kLayoutCount; ++layout)
+                for (size_t b = 1; b < by_build[layout].size(); ++b) EXPECT_EQ(by_build[layout][b], by_build[layout][0]);
+        }
+    }
+}
+
+// The Q14 kernel against a per-pixel reference of the row walk and the
+// integer arithmetic, on a rotation of the kind the page rotation makes.
+TEST(LinearKernels, U8MatchesAPerPixelReference) {
+    const int32_t sw = 31, sh = 23, dw = 36, dh = 30;
+    const double a = 3.5 * 3.14159265358979323846 / 180;
+    const AffineCoeffs inv = {cos(a), sin(a), -2.3, -sin(a), cos(a), 1.7};
+    WarpImage src(0, sw, sh, 0);
+    src.fill([](int32_t x, int32_t y, int32_t) { return static_cast<double>((x * x * 7 + y * 13) % 256); });
+    std::vector<WarpRowSpan> spans;
+    for (int32_t y = 0; y < dh; ++y) {
+        WarpRowSpan s = {0, -1};
+        for (int32_t x = 0; x < dw; ++x) {
+            const double sx = inv.c0 * x + inv.c1 * y + inv.c2, sy = inv.c3 * x + inv.c4 * y + inv.c5;
+            if (sx >= 1e-9 && sx <= sw - 1 - 1e-9 && sy >= 1e-9 && sy <= sh - 1 - 1e-9) {
+                if (s.last < s.first) s.first = x;
+                s.last = x;
+            }
+        }
+        spans.push_back(s);
+    }
+    WarpImage expected(0, dw, dh), got(0, dw, dh);
+    double bx = 0 * inv.c1 + inv.c2, by = 0 * inv.c4 + inv.c5;
+    for (int32_t y = 0; y < dh; ++y, bx += inv.c1, by += inv.c4) {
+        double sx = spans[y].first * inv.c0 + bx, sy = spans[y].first * inv.c3 + by;
+        for (int32_t x = spans[y].first; x <= spans[y].last; ++x, sx += inv.c0, sy += inv.c3) {
+            int ix = static_cast<int>(sx), iy = static_cast<int>(sy);
+            if (ix == sw - 1) --ix;
+            if (iy == sh - 1) --iy;
+            const int wx = static_cast<int>(nearbyint((sx - ix) * 16384)), wy = static_cast<int>(nearbyint((sy - iy) * 16384));
+            const int top = (static_cast<int>(src.get(ix, iy)) * (16384 - wx) + static_cast<int>(src.get(ix + 1, iy)) * wx) >> 8;
+            const int bottom =
+                (static_cast<int>(src.get(ix, iy + 1)) * (16384 - wx) + static_cast<int>(src.get(ix + 1, iy + 1)) * wx) >> 8;
+            expected.set(x, y, 0, (top * (16384 - wy) + bottom * wy + 0x80000) >> 20);
+        }
+    }
+    for (const auto& build : runnable_builds()) {
+        SCOPED_TRACE(build.name);
+        run(build.index, src, got, 0, spans, inv);
+        EXPECT_EQ(got.bytes(), expected.bytes());
+    }
+}
+
+}  // namespace
+}  // namespace qmv

@@ -1,0 +1,123 @@
+// The shared steps of the affine warp engines (see engine_steps.h).
+#include "warp/engine/engine_steps.h"
+
+#include <math.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#include "warp/kernels/convert.h"
+
+QMV_BUILD_BEGIN
+
+namespace {
+
+bool is_planar(int32_t pixel_format) {
+    const int32_t layout = pixel_format & 7;
+    return layout == layout_3pl || layout == layout_4pl;
+}
+
+int32_t plane_count(int32_t pixel_format) { return (pixel_format & 7) == layout_4pl ? 4 : 3; }
+
+// Byte offset of row y, formed in 64 bits.
+ptrdiff_t row_offset(int32_t y, int32_t step) { return static_cast<ptrdiff_t>(static_cast<int64_t>(y) * step); }
+
+}  // namespace
+
+int32_t check_warp_arguments(const void* src, int32_t srcWidth, int32_t srcHeight, int32_t srcX, int32_t srcY,
+                             int32_t srcW, int32_t srcH, const void* dst, int32_t dstX, int32_t dstY, int32_t dstW,
+                             int32_t dstH, int32_t pixel_format, const void* map, int32_t interpolation,
+                             EngineAccepts accepts, WarpRect* dstRect) {
+    if (!src || !dst || !map) return status_null_pointer;
+    if (srcWidth <= 0 || srcHeight <= 0 || srcX < 0 || srcY < 0 || srcW <= 0 || srcH <= 0 || dstX < 0 ||
+        dstY < 0 || dstW <= 0 || dstH <= 0) {
+        return status_size_error;
+    }
+    const int64_t right = static_cast<int64_t>(dstX) + dstW - 1;
+    const int64_t bottom = static_cast<int64_t>(dstY) + dstH - 1;
+    if (right > INT32_MAX || bottom > INT32_MAX) return status_size_error;
+    const int32_t code = interpolation & kInterpolationCodeMask;
+    if (code != nearest && code != linear && code != cubic && !(accepts.catmull_rom && code == catmull_rom)) {
+        return status_bad_interpolation;
+    }
+    // Before the format picks a layout or a table row.
+    if (!is_valid_pixel_format(pixel_format)) return status_bad_pixel_format;
+    if (accepts.f64_only && (pixel_format >> 3) != type_f64) return status_bad_pixel_format;
+    if (is_planar(pixel_format)) {
+        const void* const* src_planes = static_cast<const void* const*>(src);
+        const void* const* dst_planes = static_cast<const void* const*>(dst);
+        const int32_t planes = plane_count(pixel_format);
+        for (int32_t p = 0; p < 3; ++p) {
+            if (!src_planes[p]) return status_null_pointer;
+        }
+        for (int32_t p = 0; p < 3; ++p) {
+            if (!dst_planes[p]) return status_null_pointer;
+        }
+        if (planes == 4 && (!src_planes[3] || !dst_planes[3])) return status_null_pointer;
+    }
+    *dstRect = {dstX, dstY, static_cast<int32_t>(right), static_cast<int32_t>(bottom)};
+    return status_ok;
+}
+
+bool map_is_singular(const AffineCoeffs* map) {
+    const AffineCoeffs m = *map;
+    if (!is_finite(m.c0) || !is_finite(m.c1) || !is_finite(m.c2) || !is_finite(m.c3) || !is_finite(m.c4) ||
+        !is_finite(m.c5)) {
+        return true;
+    }
+    const double v = m.c0 * m.c4;
+    const double w = m.c1 * m.c3;
+    if (fabs(v) > 1e-200) return fabs((v - w) / v) <= 1e-10;
+    return fabs(w) <= 1e-10;
+}
+
+int32_t effective_code(int32_t code, int32_t srcWidth, int32_t srcHeight) {
+    if (code == cubic && (srcWidth < 4 || srcHeight < 4)) return linear;
+    return code;
+}
+
+int32_t clip_source_region(int32_t srcWidth, int32_t srcHeight, int32_t srcX, int32_t srcY, int32_t srcW,
+                           int32_t srcH, int32_t min_size, WarpRect* out) {
+    if (srcX >= srcWidth || srcY >= srcHeight) return status_no_source_overlap;
+    const int32_t w = srcW < srcWidth - srcX ? srcW : srcWidth - srcX;
+    const int32_t h = srcH < srcHeight - srcY ? srcH : srcHeight - srcY;
+    if (w < min_size || h < min_size) return status_roi_too_small;
+    *out = {srcX, srcY, srcX + w - 1, srcY + h - 1};
+    return status_ok;
+}
+
+WarpRowKernel select_row_kernel(int32_t index) {
+    if (index < 0 || index >= kWarpKernelCount) return nullptr;
+    return warp_kernel_table[index];
+}
+
+int32_t run_row_kernel(WarpRowKernel kernel, const void* src, int32_t srcStep, void* dst, int32_t dstStep,
+                       int32_t pixel_format, WarpRowSpan* spans, int32_t yFirst, int32_t yLast,
+                       const AffineCoeffs* inverse, SourceLimits limits, bool scratch_row, int32_t dstWidth) {
+    float* scratch = nullptr;
+    if (scratch_row) {
+        // Two floats per destination column, as a byte count that fits int32.
+        const int64_t bytes = static_cast<int64_t>(dstWidth) * 8;
+        if (bytes <= INT32_MAX) scratch = static_cast<float*>(buffer_alloc(static_cast<int32_t>(bytes)));
+        if (!scratch) {
+            buffer_free(spans);
+            return status_no_destination_overlap;
+        }
+    }
+    const ptrdiff_t offset = row_offset(yFirst, dstStep);
+    if (is_planar(pixel_format)) {
+        void* const* caller_planes = static_cast<void* const*>(dst);
+        void* planes[4] = {nullptr, nullptr, nullptr, nullptr};
+        for (int32_t p = 0; p < plane_count(pixel_format); ++p) {
+            planes[p] = static_cast<unsigned char*>(caller_planes[p]) + offset;
+        }
+        kernel(src, planes, srcStep, dstStep, yFirst, yLast, spans, inverse, limits, scratch);
+    } else {
+        kernel(src, static_cast<unsigned char*>(dst) + offset, srcStep, dstStep, yFirst, yLast, spans, inverse,
+               limits, scratch);
+    }
+    buffer_free(scratch);
+    buffer_free(spans);
+    return status_ok;
+}
+
+QMV_BUILD_END
