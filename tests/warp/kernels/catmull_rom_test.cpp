@@ -410,6 +410,54 @@ TEST(CatmullRomFractions, EachVariantWeighsWithItsOwnFraction) {
     }
 }
 
+// The inner routines of every build compute the double path of a block:
+// interleaved with pixelStride 4 and channels 3 (3of4ch), and planar over
+// four planes at a byte offset.
+template <class T, class Inner, class InnerPlanar>
+void expect_inner_routines(Inner inner, InnerPlanar inner_planar) {
+    const FracOf<T> fx = static_cast<FracOf<T>>(0.3), fy = static_cast<FracOf<T>>(0.8);
+    const int32_t cols[4] = {2, 3, 4, 5}, rows[4] = {1, 2, 3, 4};
+    Image<T> img(8, 7, layout_3of4ch), out(1, 1, layout_3of4ch);
+    crtest::fill_random(img, 31);
+    crtest::fill_random(out, 32);
+    const T kept = out.get(3, 0, 0);
+    inner(reinterpret_cast<const T*>(img.addr(0, 2, 1)), img.step(), 4, reinterpret_cast<T*>(out.addr(0, 0, 0)), 3,
+          fx, fy);
+    for (int32_t c = 0; c < 3; ++c)
+        EXPECT_EQ(crtest::bits_of(out.get(c, 0, 0)), crtest::bits_of(ref_value(img, c, cols, rows, fx, fy, false)));
+    EXPECT_EQ(crtest::bits_of(out.get(3, 0, 0)), crtest::bits_of(kept));
+
+    Image<T> planes(8, 7, layout_4pl), planes_out(3, 1, layout_4pl);
+    crtest::fill_random(planes, 33);
+    const T* src[4];
+    T* dst[4];
+    for (int32_t p = 0; p < 4; ++p) {
+        src[p] = reinterpret_cast<const T*>(planes.row0(p));
+        dst[p] = reinterpret_cast<T*>(planes_out.row0(p));
+    }
+    inner_planar(src, planes.step(), planes.step() + 2 * static_cast<int32_t>(sizeof(T)), dst, 2, 4, fx, fy);
+    for (int32_t p = 0; p < 4; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(crtest::bits_of(planes_out.get(p, 2, 0)),
+                  crtest::bits_of(ref_value(planes, p, cols, rows, fx, fy, false)));
+    }
+}
+
+TEST(CatmullRomPixelRoutines, InnerRoutinesOfEveryBuildAreTheDoublePath) {
+    for (const auto& build : testing::runnable_builds()) {
+        SCOPED_TRACE(build.name);
+        const int b = build.index;
+        expect_inner_routines<uint8_t>(QMV_PER_BUILD(catmull_rom_pixel_inner_u8)[b],
+                                       QMV_PER_BUILD(catmull_rom_pixel_inner_u8_planar)[b]);
+        expect_inner_routines<uint16_t>(QMV_PER_BUILD(catmull_rom_pixel_inner_u16)[b],
+                                        QMV_PER_BUILD(catmull_rom_pixel_inner_u16_planar)[b]);
+        expect_inner_routines<float>(QMV_PER_BUILD(catmull_rom_pixel_inner_f32)[b],
+                                     QMV_PER_BUILD(catmull_rom_pixel_inner_f32_planar)[b]);
+        expect_inner_routines<double>(QMV_PER_BUILD(catmull_rom_pixel_inner_f64)[b],
+                                      QMV_PER_BUILD(catmull_rom_pixel_inner_f64_planar)[b]);
+    }
+}
+
 // Whole warps: turned, scaled, shifted by ties and just below whole
 // positions, with small sources that are all border, over spans with an
 // empty row in the middle and rows before and after the spans left alone.

@@ -282,6 +282,42 @@ TEST(F64Cubic, GridPointsBordersAndTheWindow) {
     EXPECT_NEAR(b, img.get(0, 4, 3), 1e-3);
 }
 
+// cubic_pixel_f64 and its planar form in every build: the SSE2 variant's
+// pixel for the window at (2, 0), which the position (3.3, 1.6) takes.
+TEST(F64Cubic, PixelRoutinesOfEveryBuild) {
+    const double sx = 3.3, sy = 1.6, tx = (sx - 1.0) - 2.0, ty = (sy - 1.0) - 0.0;
+    for (const auto& build : testing::runnable_builds()) {
+        SCOPED_TRACE(build.name);
+        Image<double> img(8, 7, layout_3of4ch), out(1, 1, layout_3of4ch);
+        crtest::fill_random(img, 41);
+        crtest::fill_random(out, 42);
+        const double kept = out.get(3, 0, 0);
+        QMV_PER_BUILD(cubic_pixel_f64)[build.index](reinterpret_cast<const double*>(img.addr(0, 2, 0)), img.step(),
+                                                    4, reinterpret_cast<double*>(out.addr(0, 0, 0)), 3, tx, ty);
+        for (int32_t c = 0; c < 3; ++c) {
+            double want;
+            ref_cubic(false, img, c, sx, sy, &want);
+            EXPECT_EQ(out.get(c, 0, 0), want) << c;
+        }
+        EXPECT_EQ(crtest::bits_of(out.get(3, 0, 0)), crtest::bits_of(kept));
+
+        Image<double> planes(8, 7, layout_3pl), planes_out(4, 1, layout_3pl);
+        crtest::fill_random(planes, 43);
+        const double* src[3];
+        double* dst[3];
+        for (int32_t p = 0; p < 3; ++p) {
+            src[p] = reinterpret_cast<const double*>(planes.row0(p));
+            dst[p] = reinterpret_cast<double*>(planes_out.row0(p));
+        }
+        QMV_PER_BUILD(cubic_pixel_f64_planar)[build.index](src, planes.step(), 2 * 8, dst, 3, 3, tx, ty);
+        for (int32_t p = 0; p < 3; ++p) {
+            double want;
+            ref_cubic(false, planes, p, sx, sy, &want);
+            EXPECT_EQ(planes_out.get(p, 3, 0), want) << p;
+        }
+    }
+}
+
 // The vector variant leaves a pixel mapped more than one pixel outside as
 // it was and still writes the pixels after it at their own columns.
 TEST(F64Cubic, VectorVariantSkipsPixelsBeyondOnePixelOutside) {
