@@ -10,7 +10,7 @@
 //   saturate_round_up, round_even_saturate, flush_to_single
 //                                      the results' conversions
 //
-// The results are specified bit for bit, so every product and sum below is
+// The results are fixed to the bit, so every product and sum below is
 // one IEEE operation in the precision and the order written (the build has
 // contraction off). Two weight schemes exist because the builds differ:
 // scheme D in double serves the SSE2 build's pixels and every edge pixel,
