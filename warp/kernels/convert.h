@@ -1,13 +1,16 @@
-// Float-to-integer conversions of the per-build code with every result
-// defined: a NaN or a value outside int32 gives INT32_MIN, the value the
+// Conversions of the per-build code with every result defined. Float to
+// integer: a NaN or a value outside int32 gives INT32_MIN, the value the
 // processor's own conversion instructions produce for them, instead of the
 // undefined behaviour of a plain C++ cast. The conversions are those
 // instructions (every build has SSE2), so they cost one instruction and
-// need no range test.
+// need no range test. Double to single: a value beyond the single range
+// gives what IEEE rounding gives (the largest single or an infinity), where
+// a plain cast would be undefined.
 #ifndef QMV_WARP_KERNELS_CONVERT_H
 #define QMV_WARP_KERNELS_CONVERT_H
 
 #include <emmintrin.h>
+#include <float.h>
 #include <math.h>
 #include <stdint.h>
 
@@ -28,6 +31,16 @@ inline int32_t ceil_to_int32(double v) { return trunc_to_int32(ceil(v)); }
 
 // False for NaN and for either infinity.
 inline bool is_finite(double v) { return v - v == 0.0; }
+
+// To nearest single, ties to even. Half-way between FLT_MAX and 2^128 the
+// tie goes to the even neighbour, which is 2^128, so from there on the
+// result is an infinity.
+inline float to_single(double v) {
+    constexpr double kRoundsToInfinity = 0x1.ffffffp127;
+    if (v > FLT_MAX) return v >= kRoundsToInfinity ? HUGE_VALF : FLT_MAX;
+    if (v < -FLT_MAX) return v <= -kRoundsToInfinity ? -HUGE_VALF : -FLT_MAX;
+    return static_cast<float>(v);  // NaN stays NaN
+}
 
 QMV_BUILD_END
 

@@ -16,13 +16,13 @@
 #define QMV_FAMILY_cubic_f32(kernel) (kernel)
 #define QMV_FAMILY_cubic_u16(kernel) (kernel)
 
-#define QMV_FAMILY_catmull_rom_u8(kernel) nullptr
-#define QMV_FAMILY_catmull_rom_f32(kernel) nullptr
-#define QMV_FAMILY_catmull_rom_u16(kernel) nullptr
+#define QMV_FAMILY_catmull_rom_u8(kernel) (kernel)
+#define QMV_FAMILY_catmull_rom_f32(kernel) (kernel)
+#define QMV_FAMILY_catmull_rom_u16(kernel) (kernel)
 
-#define QMV_FAMILY_nearest_f64(kernel) nullptr
-#define QMV_FAMILY_linear_f64(kernel) nullptr
-#define QMV_FAMILY_cubic_f64(kernel) nullptr
-#define QMV_FAMILY_catmull_rom_f64(kernel) nullptr
+#define QMV_FAMILY_nearest_f64(kernel) (kernel)
+#define QMV_FAMILY_linear_f64(kernel) (kernel)
+#define QMV_FAMILY_cubic_f64(kernel) (kernel)
+#define QMV_FAMILY_catmull_rom_f64(kernel) (kernel)
 
 #endif  // QMV_WARP_KERNELS_FAMILIES_H

@@ -1,0 +1,431 @@
+// f64 nearest, linear and cubic row kernels: index rules and exact probes
+// per variant, the cubic weights and window, positions far outside the
+// source, and whole warps against a per-pixel reference, for both
+// arithmetic variants (as the `testref` build) and every build this
+// processor runs. (The f64 Catmull-Rom kernels are tested with the other
+// Catmull-Rom kernels.)
+#define QMV_BUILD testref
+#define QMV_BUILD_INDEX 0
+#include "warp/kernels/f64_kernels.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+
+#include <vector>
+
+#include "tests/support/builds.h"
+#include "tests/warp/kernels/catmull_rom_fixture.h"
+
+namespace qmv {
+namespace {
+
+using crtest::Image;
+using crtest::KernelCase;
+using testref::ArithVariant;
+
+#define QMV_TESTREF_F64_KERNEL(interp)                                                                         \
+    template <ArithVariant V, int32_t L>                                                                       \
+    void testref_##interp(const void* src, void* dst, int32_t srcStep, int32_t dstStep, int32_t yFirst,        \
+                          int32_t yLast, const WarpRowSpan* spans, const AffineCoeffs* inverse,                \
+                          SourceLimits limits, float*) {                                                       \
+        testref::f64_##interp##_row<V, L>(src, dst, srcStep, dstStep, yFirst, yLast, spans, inverse, limits); \
+    }                                                                                                          \
+    template <ArithVariant V>                                                                                  \
+    WarpRowKernel testref_##interp##_kernel(int32_t layout) {                                                  \
+        static constexpr WarpRowKernel kernels[kLayoutCount] = {                                               \
+            &testref_##interp<V, 0>, &testref_##interp<V, 1>, &testref_##interp<V, 2>,                         \
+            &testref_##interp<V, 3>, &testref_##interp<V, 4>, &testref_##interp<V, 5>};                        \
+        return kernels[layout];                                                                                \
+    }
+QMV_TESTREF_F64_KERNEL(nearest)
+QMV_TESTREF_F64_KERNEL(linear)
+QMV_TESTREF_F64_KERNEL(cubic)
+#undef QMV_TESTREF_F64_KERNEL
+
+// Both variants, then each runnable build's table entry.
+std::vector<KernelCase> f64_kernels(int32_t code, int32_t layout) {
+    std::vector<KernelCase> cases;
+    for (bool vector : {false, true}) {
+        const ArithVariant v = vector ? ArithVariant::vector : ArithVariant::sse2;
+        WarpRowKernel k = nullptr;
+        if (code == nearest) k = v == ArithVariant::sse2 ? testref_nearest_kernel<ArithVariant::sse2>(layout)
+                                                         : testref_nearest_kernel<ArithVariant::vector>(layout);
+        if (code == linear) k = v == ArithVariant::sse2 ? testref_linear_kernel<ArithVariant::sse2>(layout)
+                                                        : testref_linear_kernel<ArithVariant::vector>(layout);
+        if (code == cubic) k = v == ArithVariant::sse2 ? testref_cubic_kernel<ArithVariant::sse2>(layout)
+                                                       : testref_cubic_kernel<ArithVariant::vector>(layout);
+        cases.push_back({vector ? "variant vector" : "variant sse2", k, vector});
+    }
+    const auto tables = QMV_PER_BUILD(warp_kernel_table);
+    const int32_t entry = warp_kernel_index(make_pixel_format(type_f64, layout), code);
+    for (const auto& build : testing::runnable_builds())
+        cases.push_back({std::string("build ") + build.name, (*tables[build.index])[entry], build.index != 0});
+    return cases;
+}
+
+// ---------------------------------------------------------------------------
+// Reference: the rules for positions inside the image up to rounding.
+
+bool ref_nearest(bool vector, const Image<double>& img, int32_t c, double sx, double sy, double* out) {
+    const int32_t ix = static_cast<int32_t>(vector ? nearbyint(sx) : trunc(sx + 0.5));
+    const int32_t iy = static_cast<int32_t>(vector ? nearbyint(sy) : trunc(sy + 0.5));
+    *out = img.get(c, ix, iy);
+    return true;
+}
+
+void ref_linear_axis(bool vector, double s, int32_t max, int32_t* i, double* f) {
+    if (!vector) {
+        *i = static_cast<int32_t>(trunc(s + 1e-7));
+        if (*i >= max) {
+            *i = max - 1;
+            *f = 1.0;
+        } else {
+            *f = s - *i;
+        }
+    } else {
+        *i = static_cast<int32_t>(trunc(s));
+        if (*i == max) *i = max - 1;
+        *f = s - *i;
+    }
+}
+
+bool ref_linear(bool vector, const Image<double>& img, int32_t c, double sx, double sy, double* out) {
+    int32_t ix, iy;
+    double fx, fy;
+    ref_linear_axis(vector, sx, img.width - 1, &ix, &fx);
+    ref_linear_axis(vector, sy, img.height - 1, &iy, &fy);
+    const double a = img.get(c, ix, iy), b = img.get(c, ix + 1, iy);
+    const double cc = img.get(c, ix, iy + 1), d = img.get(c, ix + 1, iy + 1);
+    const double top = (b - a) * fx + a;
+    const double bottom = (d - cc) * fx + cc;
+    *out = (bottom - top) * fy + top;
+    return true;
+}
+
+void ref_lagrange(bool vector, double t, double w[4]) {
+    const double s6 = 1.0 / 6.0, s3 = 1.0 / 3.0;
+    if (!vector) {
+        w[0] = ((t * -s6 + 0.5) * t + -s3) * t;
+        w[1] = (((t * 0.5) * t - t) - 0.5) * t + 1.0;
+        w[2] = ((t * -0.5 + 0.5) * t) * t + t;
+        w[3] = ((t * t) * t - t) * s6;
+    } else {
+        w[0] = (0.5 - s6 * t) * (t * t) - s3 * t;
+        w[1] = (0.5 * t - 1.0) * (t * t - 1.0);
+        w[2] = (0.5 * t) * (t - t * t) + t;
+        w[3] = (t * t - 1.0) * (s6 * t);
+    }
+}
+
+int32_t ref_window(int32_t i, int32_t max) { return i >= max - 1 ? max - 3 : i <= 0 ? 0 : i - 1; }
+
+bool ref_cubic(bool vector, const Image<double>& img, int32_t c, double sx, double sy, double* out) {
+    const int32_t xMax = img.width - 1, yMax = img.height - 1;
+    if (vector && (sx < -1 || sy < -1 || sx > xMax + 1.0 || sy > yMax + 1.0)) return false;
+    const int32_t ix = static_cast<int32_t>(vector ? trunc(sx) : trunc(sx + 1e-7));
+    const int32_t iy = static_cast<int32_t>(vector ? trunc(sy) : trunc(sy + 1e-7));
+    const int32_t wx0 = ref_window(ix, xMax), wy0 = ref_window(iy, yMax);
+    const double tx = vector ? (sx - wx0) - 1.0 : (sx - 1.0) - wx0;
+    const double ty = vector ? (sy - wy0) - 1.0 : (sy - 1.0) - wy0;
+    double wx[4], wy[4], q[4];
+    ref_lagrange(vector, tx, wx);
+    ref_lagrange(vector, ty, wy);
+    const bool planar = crtest::is_planar(img.layout);
+    const bool paired = vector && (planar || img.layout == layout_1ch);
+    for (int r = 0; r < 4; ++r) {
+        double p[4];
+        for (int k = 0; k < 4; ++k) p[k] = img.get(c, wx0 + k, wy0 + r) * wx[k];
+        q[r] = (paired ? (p[0] + p[2]) + (p[1] + p[3]) : ((p[0] + p[1]) + p[2]) + p[3]) * wy[r];
+    }
+    if (paired) {
+        *out = (q[0] + q[2]) + (q[1] + q[3]);
+    } else if (!vector && !planar) {
+        *out = ((q[0] + q[3]) + q[1]) + q[2];
+    } else {
+        *out = ((q[0] + q[1]) + q[2]) + q[3];
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+// Sample (x, y) of every channel is x + 100 y + 1000 c, so a copied value
+// names its pixel.
+Image<double> index_image(int32_t w, int32_t h, int32_t layout) {
+    Image<double> img(w, h, layout);
+    crtest::fill_random(img, 3);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            for (int32_t c = 0; c < img.stored_channels(); ++c) img.set(c, x, y, x + 100.0 * y + 1000.0 * c);
+    return img;
+}
+
+TEST(F64Nearest, EachVariantRoundsByItsRuleAndStaysInside) {
+    struct Case {
+        const char* what;
+        double sx;
+        int32_t sse2, vector;
+    };
+    const double nan = NAN;
+    const Case cases[] = {
+        {"2.5: up, to even", 2.5, 3, 2},
+        {"3.5", 3.5, 4, 4},
+        {"-0.4", -0.4, 0, 0},
+        {"largest double below 0.5", 0.49999999999999994, 1, 0},
+        {"last column", 7.0, 7, 7},
+        // Beyond rounding (maps that shrink far below a pixel): pinned.
+        {"half a pixel past the last column", 7.5, 7, 7},
+        {"far left", -7.0, 0, 0},
+        {"far right", 1e300, 7, 7},
+        {"NaN", nan, 0, 0},
+    };
+    for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
+        SCOPED_TRACE(crtest::layout_name(layout));
+        const Image<double> img = index_image(8, 5, layout);
+        for (const KernelCase& kc : f64_kernels(nearest, layout)) {
+            SCOPED_TRACE(kc.name);
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.what);
+                // Rows follow the same rule as columns.
+                const std::vector<double> out = crtest::probe(kc.kernel, img, c.sx, 2.5);
+                const int32_t col = kc.vector ? c.vector : c.sse2, row = kc.vector ? 2 : 3;
+                for (size_t ch = 0; ch < out.size(); ++ch) EXPECT_EQ(out[ch], col + 100.0 * row + 1000.0 * ch);
+            }
+        }
+    }
+}
+
+TEST(F64Linear, EachVariantTakesItsCellAndFraction) {
+    // Columns hold v[x] in row 1 (fraction 0 along y gives the top row).
+    const double v[8] = {3, -1, 4, 1.5, -9, 2.25, 6, 0.1};
+    Image<double> img(8, 4, layout_1ch);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 8; ++x) img.set(0, x, y, v[x] + 10 * y);
+    struct Case {
+        const char* what;
+        double sx;
+        int32_t sse2_i;
+        double sse2_f;
+        int32_t vector_i;
+        double vector_f;
+    };
+    const Case cases[] = {
+        {"exactly the last column", 7.0, 6, 1.0, 6, 1.0},
+        {"5e-8 below the last column", 7 - 5e-8, 6, 1.0, 6, (7 - 5e-8) - 6},
+        {"5e-8 below column 3", 3 - 5e-8, 3, (3 - 5e-8) - 3, 2, (3 - 5e-8) - 2},
+        {"5e-8 left of column 0: slight extrapolation", -5e-8, 0, -5e-8, 0, -5e-8},
+        {"half past the last column", 7.5, 6, 1.0, 6, 1.5},
+        // Beyond the positions the engines promise: pinned to the border.
+        {"far left", -3.0, 0, 0.0, 0, 0.0},
+        {"far right", 12.0, 6, 1.0, 6, 1.0},
+        {"NaN", NAN, 0, 0.0, 0, 0.0},
+    };
+    for (const KernelCase& kc : f64_kernels(linear, layout_1ch)) {
+        SCOPED_TRACE(kc.name);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const int32_t i = kc.vector ? c.vector_i : c.sse2_i;
+            const double f = kc.vector ? c.vector_f : c.sse2_f;
+            const double a = img.get(0, i, 1), b = img.get(0, i + 1, 1);
+            EXPECT_EQ(crtest::probe(kc.kernel, img, c.sx, 1.0)[0], (b - a) * f + a);
+        }
+    }
+}
+
+TEST(F64Cubic, WeightsAtTheListedPositions) {
+    struct Case {
+        double t;
+        double w[4];
+    };
+    const Case cases[] = {
+        {0.0, {0, 1, 0, 0}},
+        {-1.0, {1, 0, 0, 0}},
+        {0.5, {-0.062499999999999986, 0.5625, 0.5625, -0.0625}},
+        {1.0, {5.551115123125783e-17, 0, 1, 0}},
+        {2.0, {1.1102230246251565e-16, 0, 0, 1}},
+    };
+    for (ArithVariant v : {ArithVariant::sse2, ArithVariant::vector}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.t);
+            double w[4];
+            if (v == ArithVariant::sse2) {
+                testref::lagrange_weights<ArithVariant::sse2>(c.t, w);
+            } else {
+                testref::lagrange_weights<ArithVariant::vector>(c.t, w);
+            }
+            for (int k = 0; k < 4; ++k) EXPECT_EQ(w[k], c.w[k]) << k;
+        }
+    }
+}
+
+TEST(F64Cubic, GridPointsBordersAndTheWindow) {
+    Image<double> img(9, 7, layout_3ch);
+    crtest::fill_random(img, 21);
+    for (const KernelCase& kc : f64_kernels(cubic, layout_3ch)) {
+        SCOPED_TRACE(kc.name);
+        for (int32_t c = 0; c < 3; ++c) {
+            // Interior grid points and column/row 0 are reproduced exactly.
+            EXPECT_EQ(crtest::probe(kc.kernel, img, 4, 3)[c], img.get(c, 4, 3));
+            EXPECT_EQ(crtest::probe(kc.kernel, img, 0, 0)[c], img.get(c, 0, 0));
+            // At xMax - 1 (t = 1) the first tap keeps a weight of 2^-54.
+            const double near_end = crtest::probe(kc.kernel, img, 7, 3)[c];
+            EXPECT_EQ(near_end, img.get(c, 5, 3) * 5.551115123125783e-17 + img.get(c, 7, 3));
+        }
+    }
+    // 5e-8 below column 4: the SSE2 window starts at 3 (t about -5e-8), the
+    // vector window at 2 (t about 1 - 5e-8).
+    const std::vector<KernelCase> kernels = f64_kernels(cubic, layout_3ch);
+    const double a = crtest::probe(kernels[0].kernel, img, 4 - 5e-8, 3)[0];
+    const double b = crtest::probe(kernels[1].kernel, img, 4 - 5e-8, 3)[0];
+    EXPECT_NE(a, b);
+    EXPECT_NEAR(a, img.get(0, 4, 3), 1e-3);
+    EXPECT_NEAR(b, img.get(0, 4, 3), 1e-3);
+}
+
+// cubic_pixel_f64 and its planar form in every build: the SSE2 variant's
+// pixel for the window at (2, 0), which the position (3.3, 1.6) takes.
+TEST(F64Cubic, PixelRoutinesOfEveryBuild) {
+    const double sx = 3.3, sy = 1.6, tx = (sx - 1.0) - 2.0, ty = (sy - 1.0) - 0.0;
+    for (const auto& build : testing::runnable_builds()) {
+        SCOPED_TRACE(build.name);
+        Image<double> img(8, 7, layout_3of4ch), out(1, 1, layout_3of4ch);
+        crtest::fill_random(img, 41);
+        crtest::fill_random(out, 42);
+        const double kept = out.get(3, 0, 0);
+        QMV_PER_BUILD(cubic_pixel_f64)[build.index](reinterpret_cast<const double*>(img.addr(0, 2, 0)), img.step(),
+                                                    4, reinterpret_cast<double*>(out.addr(0, 0, 0)), 3, tx, ty);
+        for (int32_t c = 0; c < 3; ++c) {
+            double want;
+            ref_cubic(false, img, c, sx, sy, &want);
+            EXPECT_EQ(out.get(c, 0, 0), want) << c;
+        }
+        EXPECT_EQ(crtest::bits_of(out.get(3, 0, 0)), crtest::bits_of(kept));
+
+        Image<double> planes(8, 7, layout_3pl), planes_out(4, 1, layout_3pl);
+        crtest::fill_random(planes, 43);
+        const double* src[3];
+        double* dst[3];
+        for (int32_t p = 0; p < 3; ++p) {
+            src[p] = reinterpret_cast<const double*>(planes.row0(p));
+            dst[p] = reinterpret_cast<double*>(planes_out.row0(p));
+        }
+        QMV_PER_BUILD(cubic_pixel_f64_planar)[build.index](src, planes.step(), 2 * 8, dst, 3, 3, tx, ty);
+        for (int32_t p = 0; p < 3; ++p) {
+            double want;
+            ref_cubic(false, planes, p, sx, sy, &want);
+            EXPECT_EQ(planes_out.get(p, 3, 0), want) << p;
+        }
+    }
+}
+
+// The vector variant leaves a pixel mapped more than one pixel outside as
+// it was and still writes the pixels after it at their own columns.
+TEST(F64Cubic, VectorVariantSkipsPixelsBeyondOnePixelOutside) {
+    Image<double> src(6, 6, layout_1ch);
+    crtest::fill_random(src, 8);
+    for (const KernelCase& kc : f64_kernels(cubic, layout_1ch)) {
+        SCOPED_TRACE(kc.name);
+        Image<double> dst(3, 1, layout_1ch);
+        for (int32_t x = 0; x < 3; ++x) dst.set(0, x, 0, -777.0);
+        const WarpRowSpan span{0, 2};
+        const AffineCoeffs m{1.0, 0.0, -1.5, 0.0, 0.0, 2.0};  // columns -1.5, -0.5, 0.5
+        std::vector<void*> holder;
+        kc.kernel(src.src_arg(), dst.dst_arg(0, holder), src.step(), dst.step(), 0, 0, &span, &m, SourceLimits{5, 5},
+                  nullptr);
+        for (int32_t x = 0; x < 3; ++x) {
+            double want;
+            if (!ref_cubic(kc.vector, src, 0, x - 1.5, 2.0, &want)) want = -777.0;
+            EXPECT_EQ(dst.get(0, x, 0), want) << x;
+        }
+        EXPECT_EQ(dst.get(0, 0, 0) == -777.0, kc.vector);
+    }
+}
+
+// Positions no engine should produce, but that maps shrinking the region
+// far below a pixel can: every kernel reads only inside the source (the
+// sanitizers see the exact-size planes) and the cubic window stays at 0 or
+// above, also at exactly -1 and for NaN.
+TEST(F64Kernels, FarPositionsReadOnlyInsideTheSource) {
+    const double positions[][2] = {{-1.0, -1.0}, {NAN, NAN}, {-1e300, 2}, {1e300, 1e300}, {-4.5, 9.5},
+                                   {2, -2.5},   {3e9, -3e9}};
+    for (int32_t code : {nearest, linear, cubic}) {
+        for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
+            SCOPED_TRACE(crtest::layout_name(layout));
+            Image<double> img(4, 4, layout, false, 0);
+            crtest::fill_random(img, 4);
+            for (const KernelCase& kc : f64_kernels(code, layout)) {
+                SCOPED_TRACE(kc.name);
+                for (const auto& p : positions) {
+                    const std::vector<double> out = crtest::probe(kc.kernel, img, p[0], p[1]);
+                    if (code != cubic && !isnan(p[0])) {
+                        for (double v : out) EXPECT_TRUE(isfinite(v)) << p[0] << " " << p[1];
+                    }
+                }
+                // Exactly (-1, -1): the cubic window at column and row 0.
+                if (code == cubic) {
+                    double want;
+                    ref_cubic(kc.vector, img, 0, -1.0, -1.0, &want);
+                    EXPECT_EQ(crtest::probe(kc.kernel, img, -1.0, -1.0)[0], want);
+                }
+            }
+        }
+    }
+}
+
+struct WarpCase {
+    const char* what;
+    int32_t srcW, srcH, dstW, dstH;
+    double angle, scale, dx, dy;
+    double margin;  // how far outside the source the spans reach (cubic)
+    bool flipped;
+};
+const WarpCase kWarpCases[] = {
+    {"turned", 13, 11, 20, 18, 0.4, 0.7, 0, 0, 0.4, false},
+    {"enlarged, flipped destination", 6, 5, 22, 18, -0.9, 0.3, 0, 0, 0.3, true},
+    {"half-pixel shift", 10, 8, 10, 8, 0, 1, 0.5, 0.5, 0.5, false},
+    {"5e-8 below whole positions", 10, 8, 10, 8, 0, 1, -5e-8, -5e-8, 0.5, false},
+    {"identity", 10, 8, 10, 8, 0, 1, 0, 0, 0, false},
+    {"4 x 4 source", 4, 4, 12, 12, 0.3, 0.3, 0, 0, 0.2, false},
+};
+
+TEST(F64Kernels, WholeWarpsFollowThePerPixelRules) {
+    uint32_t seed = 100;
+    for (int32_t code : {nearest, linear, cubic}) {
+        SCOPED_TRACE(code);
+        for (const WarpCase& wc : kWarpCases) {
+            SCOPED_TRACE(wc.what);
+            for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
+                SCOPED_TRACE(crtest::layout_name(layout));
+                Image<double> src(wc.srcW, wc.srcH, layout), dst(wc.dstW, wc.dstH, layout, wc.flipped);
+                crtest::fill_random(src, seed++);
+                crtest::fill_random(dst, seed++);
+                const AffineCoeffs m =
+                    crtest::turn_map(wc.angle, wc.scale, wc.dstW, wc.dstH, wc.srcW, wc.srcH, wc.dx, wc.dy);
+                // Nearest and linear get positions inside the image, as the
+                // engines promise them; the cubic also some outside.
+                const double margin = code == cubic ? wc.margin : 0.0;
+                const auto spans = crtest::spans_inside(m, 2, wc.dstH - 4, wc.dstW, wc.srcW - 1, wc.srcH - 1,
+                                                        -margin, margin, 3);
+                for (const KernelCase& kc : f64_kernels(code, layout)) {
+                    crtest::expect_matches_reference(
+                        kc, src, dst, 2, spans, m, [&](const Image<double>& img, int32_t c, double sx, double sy,
+                                                       double* out) {
+                            if (code == nearest) return ref_nearest(kc.vector, img, c, sx, sy, out);
+                            if (code == linear) return ref_linear(kc.vector, img, c, sx, sy, out);
+                            return ref_cubic(kc.vector, img, c, sx, sy, out);
+                        });
+                }
+            }
+        }
+    }
+}
+
+TEST(F64Kernels, EmptyRowRangeTouchesNothing) {
+    for (int32_t code : {nearest, linear, cubic})
+        for (int32_t layout = 0; layout < kLayoutCount; ++layout)
+            for (const KernelCase& kc : f64_kernels(code, layout))
+                kc.kernel(nullptr, nullptr, 0, 0, 5, 4, nullptr, nullptr, SourceLimits{7, 7}, nullptr);
+}
+
+}  // namespace
+}  // namespace qmv
