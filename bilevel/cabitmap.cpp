@@ -153,6 +153,21 @@ int32_t CABitmap::CopyFrom(const CABitmap& other) {
     return result;
 }
 
+void CABitmap::TakeOver(CABitmap& built) {
+    Release();
+    width = built.width;
+    height = built.height;
+    stride = built.stride;
+    data = built.data;
+    size = built.size;
+    bpp = built.bpp;
+    owns = built.owns;
+    handle = built.handle;
+    built.owns = 0;
+    built.handle = nullptr;
+    built.Release();
+}
+
 // ---- pixels ----
 
 bool CABitmap::Inside(int32_t x, int32_t y) const { return x >= 0 && x < width && y >= 0 && y < height; }

@@ -7,6 +7,7 @@
 //   pixels           GetPixel, SetPixel, GetRGB, SetRGB, DrawLine
 //   rectangles       ClipRect, ClipBounds
 //   getters          GetWidth ... GetYRes
+//   right angles     Rotate90, Rotate180, Rotate270 (rotate_right_angle.cpp)
 //
 // A bitmap either points at pixels somebody else owns (attached) or owns a
 // movable memory block that it allocated and keeps locked (owning). Every
@@ -83,6 +84,19 @@ public:
     int32_t GetXRes() const { return xres; }
     int32_t GetYRes() const { return yres; }
 
+    // ---- right-angle turns (rotate_right_angle.cpp) ----
+    // The source, or its rectangle clipped to it, turned clockwise (90),
+    // half way (180) or counter-clockwise (270) into a new 1-bit block with
+    // rows padded to 4 bytes. 0, or -1: no memory (the object is then
+    // empty), or a source without pixels or a rectangle that misses it (the
+    // object is left as it was).
+    int32_t Rotate90(const CABitmap& source, const InclusiveRect* rect);
+    int32_t Rotate180(const CABitmap& source, const InclusiveRect* rect);
+    int32_t Rotate270(const CABitmap& source, const InclusiveRect* rect);
+    int32_t Rotate90(const CABitmap& source);
+    int32_t Rotate180(const CABitmap& source);
+    int32_t Rotate270(const CABitmap& source);
+
     int32_t width;
     int32_t height;
     int32_t stride;
@@ -100,6 +114,9 @@ public:
 private:
     uint8_t* PixelAddress(int32_t x, int32_t y) const;
     bool Inside(int32_t x, int32_t y) const;
+    // Takes over the block and geometry of `built`, which is left empty.
+    void TakeOver(CABitmap& built);
+    int32_t RotateQuarters(const CABitmap& source, const InclusiveRect* rect, int32_t quarters);
 };
 
 }  // namespace qmv

@@ -1,11 +1,45 @@
+// The page-level forms of the 1-bit right-angle turns: the caller's page is
+// wrapped without a copy, and the turned block goes to the caller locked,
+// rows padded to 4 bytes.
 #include "bilevel/page_rotation.h"
 
-namespace qmv {
+#include "bilevel/cabitmap.h"
 
-// 1-bit rotations are not in this build yet: every request fails.
-HGLOBAL copy_rotated_bilevel_cw90(BitmapDesc*, const BitmapDesc*) { return nullptr; }
-HGLOBAL copy_rotated_bilevel_180(BitmapDesc*, const BitmapDesc*) { return nullptr; }
-HGLOBAL copy_rotated_bilevel_ccw90(BitmapDesc*, const BitmapDesc*) { return nullptr; }
+namespace qmv {
+namespace {
+
+enum class Turn { cw90, half, ccw90 };
+
+HGLOBAL copy_turned_page(BitmapDesc* destination, const BitmapDesc* source, Turn turn) {
+    CABitmap page;
+    page.Attach(*source);
+    CABitmap turned;
+    int32_t result;
+    switch (turn) {
+        case Turn::cw90: result = turned.Rotate90(page); break;
+        case Turn::half: result = turned.Rotate180(page); break;
+        default: result = turned.Rotate270(page); break;
+    }
+    if (result != 0) return nullptr;
+    turned.ExportRecord(destination);
+    return turned.Detach();
+}
+
+}  // namespace
+
+HGLOBAL copy_rotated_bilevel_cw90(BitmapDesc* destination, const BitmapDesc* source) {
+    return copy_turned_page(destination, source, Turn::cw90);
+}
+
+HGLOBAL copy_rotated_bilevel_180(BitmapDesc* destination, const BitmapDesc* source) {
+    return copy_turned_page(destination, source, Turn::half);
+}
+
+HGLOBAL copy_rotated_bilevel_ccw90(BitmapDesc* destination, const BitmapDesc* source) {
+    return copy_turned_page(destination, source, Turn::ccw90);
+}
+
+// Not in this build yet: every request fails.
 HGLOBAL rotate_bilevel(BitmapDesc*, const BitmapDesc*, double, int32_t) { return nullptr; }
 
 }  // namespace qmv
