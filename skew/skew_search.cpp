@@ -1,7 +1,11 @@
 #include "skew/skew_search.h"
 
 #include <math.h>
+#include <stddef.h>
 
+#include "bilevel/numeric.h"
+#include "platform/heap.h"
+#include "skew/edge_count_image.h"
 #include "skew/shear_math.h"
 
 namespace qmv {
@@ -21,7 +25,7 @@ uint16_t median_of_three(uint16_t a, uint16_t b, uint16_t c) {
 }  // namespace
 
 int32_t shear_margin(double maxAngle, int32_t nBytes) {
-    return truncate_to_int32(tan(degrees_to_radians(maxAngle)) * static_cast<double>(nBytes * 8) + 1.0);
+    return trunc_to_int32(tan(degrees_to_radians(maxAngle)) * static_cast<double>(nBytes * 8) + 1.0);
 }
 
 void median3_filter(uint16_t* v, int32_t n) {
@@ -74,9 +78,193 @@ void find_peak_interval(int32_t count, const double* scores, int32_t* lo, int32_
     }
 }
 
-// The search is not in this build yet: every page is a failure.
-int32_t detect_skew_in_image(const BitmapDesc*, int32_t, double*, int32_t, const char*, int32_t) {
-    return -1;
+int32_t project_edges_at_angle(const CABitmap& edges, double angle, int32_t margin, uint16_t* profile,
+                               int32_t* shear) {
+    const double slope = tan(degrees_to_radians(angle));
+    const int32_t width = edges.width, stride = edges.stride;
+    for (int32_t j = 0; j < width; ++j) shear[j] = trunc_to_int32(j * slope) * stride;
+    const int32_t rows = edges.height - 2 * margin;
+    for (int32_t i = 0; i < rows; ++i) {
+        const uint8_t* row = edges.data + static_cast<ptrdiff_t>(margin + i) * stride;
+        uint32_t count = 0;
+        for (int32_t j = 0; j < width; j += 2) count += (row[shear[j] + j / 8] >> (7 - j % 8)) & 1;
+        profile[i] = static_cast<uint16_t>(count);
+    }
+    return 0;
+}
+
+int32_t project_counts_at_angle(const CABitmap& counts, double angle, int32_t margin, uint16_t* profile,
+                                int32_t* shear) {
+    const double t8 = tan(degrees_to_radians(angle)) * 8.0;
+    const int32_t bytes = (counts.width + 7) / 8, stride = counts.stride;
+    for (int32_t l = 0; l < bytes; ++l) shear[l] = l + trunc_to_int32(l * t8) * stride;
+    const int32_t rows = counts.height - 2 * margin;
+    for (int32_t i = 0; i < rows; ++i) {
+        const uint8_t* row = counts.data + static_cast<ptrdiff_t>(margin + i) * stride;
+        uint32_t sum = 0;
+        for (int32_t l = 0; l < bytes; ++l) sum += row[shear[l]];
+        profile[i] = static_cast<uint16_t>(sum);
+    }
+    return 0;
+}
+
+namespace {
+
+constexpr int32_t kSearchFailed = -1;
+// Pages smaller than this either way have no measurable skew.
+constexpr int32_t kMinPageSide = 25;
+// Steeper maxima would need margins as wide as the page.
+constexpr int32_t kSteepestMaxAngle = 45;
+constexpr int32_t kSlots = 21;        // angles of each pass
+constexpr int32_t kCentreSlot = 10;   // angle 0 of the coarse pass
+constexpr int32_t kBlendScores = 19;  // fine scores, each from three neighbouring profiles
+
+// The heap blocks of one search, released on every path.
+struct SearchBlocks {
+    int32_t* shear = nullptr;
+    uint16_t* profiles = nullptr;
+    ~SearchBlocks() {
+        heap_free(profiles);
+        heap_free(shear);
+    }
+    void release() {
+        heap_free(profiles);
+        heap_free(shear);
+        profiles = nullptr;
+        shear = nullptr;
+    }
+};
+
+template <class T>
+T* allocate(int64_t count) {
+    return static_cast<T*>(heap_malloc(sizeof(T) * static_cast<size_t>(count)));
+}
+
+// Coarse profiles: slot 10 + a and 10 - a for shears of +-a steps, both in
+// one sweep over the rows, on the byte counts (16-bit sums).
+void coarse_profiles(const CABitmap& counts, int32_t height, int32_t margin, int32_t bytes, double step,
+                     int32_t* shear, uint16_t* profiles) {
+    const int32_t stride = counts.stride;
+    const uint8_t* base = counts.data + static_cast<ptrdiff_t>(margin) * stride;
+    uint16_t* centre = profiles + static_cast<ptrdiff_t>(kCentreSlot) * height;
+    for (int32_t k = 0; k < height; ++k) {
+        const uint8_t* row = base + static_cast<ptrdiff_t>(k) * stride;
+        uint32_t sum = 0;
+        for (int32_t l = 0; l < bytes; ++l) sum += row[l];
+        centre[k] = static_cast<uint16_t>(sum);
+    }
+    for (int32_t a = kCentreSlot; a >= 1; --a) {
+        const double t8 = tan(degrees_to_radians(a * step)) * 8.0;
+        for (int32_t l = 0; l < bytes; ++l) shear[l] = trunc_to_int32(l * t8) * stride;
+        uint16_t* down = profiles + static_cast<ptrdiff_t>(kCentreSlot + a) * height;
+        uint16_t* up = profiles + static_cast<ptrdiff_t>(kCentreSlot - a) * height;
+        for (int32_t k = 0; k < height; ++k) {
+            const uint8_t* row = base + static_cast<ptrdiff_t>(k) * stride;
+            uint32_t sum_down = 0, sum_up = 0;
+            for (int32_t l = 0; l < bytes; ++l) {
+                sum_down += row[shear[l] + l];
+                sum_up += row[l - shear[l]];
+            }
+            down[k] = static_cast<uint16_t>(sum_down);
+            up[k] = static_cast<uint16_t>(sum_up);
+        }
+    }
+}
+
+bool all_zero(const uint16_t* v, int32_t first, int32_t last) {
+    for (int32_t i = first; i <= last; ++i) {
+        if (v[i] != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int32_t detect_skew(const CABitmap* page, int32_t resolution, double* angle, int32_t checkOrientation,
+                    const char* directory, int32_t maxAngle) {
+    (void)directory;
+    if (page->width < kMinPageSide || page->height < kMinPageSide) {
+        *angle = 0;
+        return 0;
+    }
+    if (maxAngle < 0 || maxAngle > kSteepestMaxAngle) return kSearchFailed;
+
+    CABitmap work;
+    if (work.CopyFrom(*page) < 0) return kSearchFailed;
+    if (checkOrientation) {
+        BitmapDesc record;
+        page->ExportRecord(&record);
+        const OriginSizeRect whole{0, 0, page->width, page->height};
+        const int32_t vote = detect_text_orientation_in_image(&record, &whole, resolution);
+        if (vote == orientation_vertical) {
+            // Measured on the page turned counter-clockwise; the angle is not
+            // turned back.
+            if (work.Rotate270(*page) < 0) return kSearchFailed;
+        } else if (vote != orientation_horizontal) {
+            return vote;
+        }
+    }
+
+    const int32_t width = work.width, height = work.height;
+    const int32_t bytes = (width + 7) / 8;
+    const int32_t margin = shear_margin(maxAngle, bytes);
+
+    CABitmap counts;
+    const int32_t built = build_edge_count_image(&counts, work, margin, edge_counts_per_byte, nullptr);
+    if (built < 0) return built;
+    SearchBlocks blocks;
+    blocks.shear = allocate<int32_t>(work.stride);
+    blocks.profiles = allocate<uint16_t>(static_cast<int64_t>(kSlots) * height);
+    if (!blocks.shear || !blocks.profiles) return kSearchFailed;
+
+    const double step = maxAngle / 10.0;
+    coarse_profiles(counts, height, margin, bytes, step, blocks.shear, blocks.profiles);
+    if (all_zero(blocks.profiles + static_cast<ptrdiff_t>(kCentreSlot) * height, 1, height - 2)) {
+        *angle = 0;
+        return 0;
+    }
+    double scores[kSlots];
+    for (int32_t s = 0; s < kSlots; ++s) {
+        uint16_t* profile = blocks.profiles + static_cast<ptrdiff_t>(s) * height;
+        median3_filter(profile, height);
+        scores[s] = profile_variance(profile, height - 2);
+    }
+    int32_t lo = 0, hi = 0;
+    find_peak_interval(kSlots, scores, &lo, &hi);
+    const double lo_angle = (lo - kCentreSlot) * step, hi_angle = (hi - kCentreSlot) * step;
+    const double range = hi_angle - lo_angle;
+    counts.Release();
+    blocks.release();
+
+    CABitmap edges;
+    if (build_edge_map(&edges, work, margin) < 0) return kSearchFailed;
+    blocks.profiles = allocate<uint16_t>(static_cast<int64_t>(kSlots + 1) * height);
+    blocks.shear = allocate<int32_t>(width);
+    if (!blocks.profiles || !blocks.shear) return kSearchFailed;
+    auto fine = [&](int32_t t) { return blocks.profiles + static_cast<ptrdiff_t>(t) * height; };
+    for (int32_t t = 0; t < kSlots; ++t) {
+        project_edges_at_angle(edges, t * range / 20.0 + lo_angle, margin, fine(t), blocks.shear);
+        median3_filter(fine(t), height);
+    }
+    uint16_t* blend = fine(kSlots);
+    double fine_scores[kBlendScores];
+    for (int32_t g = 0; g < kBlendScores; ++g) {
+        blend_neighbour_profiles(fine(g), fine(g + 2), height, blend, fine(g + 1));
+        fine_scores[g] = profile_variance(blend, height);
+    }
+    int32_t best = 0;
+    for (int32_t g = 1; g < kBlendScores; ++g) {
+        if (fine_scores[g] > fine_scores[best]) best = g;
+    }
+    *angle = (best + 1) * range / 20.0 + lo_angle;
+    return 0;
+}
+
+int32_t detect_skew_in_image(const BitmapDesc* page, int32_t resolution, double* angle, int32_t checkOrientation,
+                             const char* directory, int32_t maxAngle) {
+    CABitmap view;
+    view.Attach(*page);
+    return detect_skew(&view, resolution, angle, checkOrientation, directory, maxAngle);
 }
 
 }  // namespace qmv

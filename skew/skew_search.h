@@ -18,11 +18,11 @@
 
 #include <stdint.h>
 
+#include "bilevel/cabitmap.h"
 #include "page/records.h"
+#include "skew/orientation_vote.h"
 
 namespace qmv {
-
-constexpr int32_t orientation_undecided = 3;
 
 // Measures the skew of a 1-bit page (1 = ink) in degrees into *angle.
 // 0: angle written; -1: failure; orientation_undecided: the text direction
@@ -30,6 +30,24 @@ constexpr int32_t orientation_undecided = 3;
 // directory is not used.
 int32_t detect_skew_in_image(const BitmapDesc* page, int32_t resolution, double* angle,
                              int32_t checkOrientation, const char* directory, int32_t maxAngle);
+
+// The search on a bitmap; the same results. The page is not changed.
+int32_t detect_skew(const CABitmap* page, int32_t resolution, double* angle, int32_t checkOrientation,
+                    const char* directory, int32_t maxAngle);
+
+// The fine projection: profile[i], for each of the map's height - 2 * margin
+// rows, counts the even columns j whose pixel is set in map row
+// margin + i + (int)(j * tan(angle)). shear receives the row shift times the
+// stride of every column. Returns 0.
+int32_t project_edges_at_angle(const CABitmap& edges, double angle, int32_t margin, uint16_t* profile,
+                               int32_t* shear);
+
+// The coarse projection of one angle on the count image: the 16-bit sum of
+// the count bytes at row margin + i shifted by (int)(l * tan(angle) * 8) rows
+// in byte column l. The search computes the same sums inline, two angles at
+// a time. Returns 0.
+int32_t project_counts_at_angle(const CABitmap& counts, double angle, int32_t margin, uint16_t* profile,
+                                int32_t* shear);
 
 // M = (int)(tan(maxAngle degrees) * (nBytes * 8) + 1.0): every sheared row
 // index up to the maximum angle stays inside the margins.
