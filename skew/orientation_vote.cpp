@@ -31,14 +31,14 @@ struct WindowGrid {
 
 int32_t saturated_sum(int64_t a, int64_t b) { return saturate_to_int32(a + b); }
 
-WindowGrid window_grid(const OriginSizeRect& r, int32_t size, double near, double far) {
+WindowGrid window_grid(const OriginSizeRect& r, int32_t size, double nearFraction, double farFraction) {
     WindowGrid g;
-    g.columns[0] = trunc_to_int32(r.x + near * r.width);
+    g.columns[0] = trunc_to_int32(r.x + nearFraction * r.width);
     g.columns[1] = saturated_sum(static_cast<int64_t>(r.x) + r.width / 2, -(size / 2));
-    g.columns[2] = saturated_sum(trunc_to_int32(r.x + far * r.width), -static_cast<int64_t>(size));
-    g.rows[0] = trunc_to_int32(r.y + near * r.height);
+    g.columns[2] = saturated_sum(trunc_to_int32(r.x + farFraction * r.width), -static_cast<int64_t>(size));
+    g.rows[0] = trunc_to_int32(r.y + nearFraction * r.height);
     g.rows[1] = saturated_sum(static_cast<int64_t>(r.y) + r.height / 2, -(size / 2));
-    g.rows[2] = saturated_sum(trunc_to_int32(r.y + far * r.height), -static_cast<int64_t>(size));
+    g.rows[2] = saturated_sum(trunc_to_int32(r.y + farFraction * r.height), -static_cast<int64_t>(size));
     return g;
 }
 
