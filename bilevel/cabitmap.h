@@ -8,6 +8,11 @@
 //   rectangles       ClipRect, ClipBounds
 //   getters          GetWidth ... GetYRes
 //   right angles     Rotate90, Rotate180, Rotate270 (rotate_right_angle.cpp)
+//   bit operations   Xor, Shift..., Invert, InvertRect, FlipRows
+//                    (bit_operations.cpp)
+//   resampling       RotateResampled (resample.cpp)
+//   reduction        CreateReduced (reduce.cpp)
+//   BMP file         SaveBmp (bmp_writers.cpp)
 //
 // A bitmap either points at pixels somebody else owns (attached) or owns a
 // movable memory block that it allocated and keeps locked (owning). Every
@@ -97,6 +102,67 @@ public:
     int32_t Rotate180(const CABitmap& source);
     int32_t Rotate270(const CABitmap& source);
 
+    // ---- bit operations (bit_operations.cpp) ----
+    // They work on all height x stride bytes, row padding included; a bitmap
+    // without rows or without bytes in a row is left as it is. The forms
+    // with a source first make this object a copy of it (unless it is this
+    // object) and return CopyFrom's negative result when that fails.
+    // -1, nothing changed, unless width, height and stride are equal.
+    int32_t Xor(const CABitmap& other);
+    // this = a XOR b.
+    int32_t Xor(const CABitmap& a, const CABitmap& b);
+    // One pixel for 1-bit bitmaps (one bit otherwise); the pixels moved in
+    // are 0. The diagonal moves shift horizontally first.
+    int32_t ShiftLeft();
+    int32_t ShiftRight();
+    int32_t ShiftUp();
+    int32_t ShiftDown();
+    int32_t ShiftUpLeft();
+    int32_t ShiftDownLeft();
+    int32_t ShiftUpRight();
+    int32_t ShiftDownRight();
+    int32_t ShiftLeft(const CABitmap& source);
+    int32_t ShiftRight(const CABitmap& source);
+    int32_t ShiftUp(const CABitmap& source);
+    int32_t ShiftDown(const CABitmap& source);
+    int32_t ShiftUpLeft(const CABitmap& source);
+    int32_t ShiftDownLeft(const CABitmap& source);
+    int32_t ShiftUpRight(const CABitmap& source);
+    int32_t ShiftDownRight(const CABitmap& source);
+    int32_t Invert();
+    int32_t Invert(const CABitmap& source);
+    // The pixels of a 1-bit bitmap inside the rectangle, both edges
+    // included; -1 at another depth. A rectangle off the bitmap changes
+    // nothing.
+    int32_t InvertRect(const InclusiveRect* rect);
+    // Reverses the order of the rows in place.
+    void FlipRows();
+
+    // ---- resampling (resample.cpp) ----
+    // The source's rectangle (clipped to it) turned by `angle` degrees,
+    // clockwise on the screen, each destination pixel copied from the
+    // source pixel it maps back to. 0; -1 for a source without pixels, a
+    // rectangle that misses it or a map that is near singular (nothing
+    // changed); Create's negative result when there is no memory (the object
+    // is then empty). The last argument is not used.
+    int32_t RotateResampled(const CABitmap& source, const InclusiveRect* rect, double angle, int32_t unused);
+    int32_t RotateResampled(const CABitmap& source, double angle, int32_t unused);
+
+    // ---- reduction (reduce.cpp) ----
+    // This object becomes the 1-bit source reduced by 2, 4 or 8 (mode 1 OR,
+    // 2 AND, 3 subsampling; see reduce_image). 0, or -1 with the object
+    // empty.
+    int32_t CreateReduced(const CABitmap& source, int32_t factor, int32_t mode);
+
+    // ---- BMP file (bmp_writers.cpp) ----
+    // Writes a 1-, 4-, 8- or 24-bit bitmap to `path` as an uncompressed BMP
+    // file; 1-bit ink is stored as palette index 0 (black), 4- and 8-bit
+    // bitmaps take `palette` or a gray ramp. The pixels are flipped (and
+    // 1-bit ones complemented) while the file is written and restored before
+    // the call returns. 0, or -1 when the file cannot be opened, the depth is
+    // another or a write fails. The last argument is not used.
+    int32_t SaveBmp(const char* path, int32_t unused);
+
     int32_t width;
     int32_t height;
     int32_t stride;
@@ -117,6 +183,7 @@ private:
     // Takes over the block and geometry of `built`, which is left empty.
     void TakeOver(CABitmap& built);
     int32_t RotateQuarters(const CABitmap& source, const InclusiveRect* rect, int32_t quarters);
+    int32_t CopyUnlessSelf(const CABitmap& source);
 };
 
 }  // namespace qmv

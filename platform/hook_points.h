@@ -10,6 +10,7 @@ bool global_alloc_fails();
 bool global_lock_fails();
 bool heap_alloc_fails();
 bool module_lookup_fails();
+bool file_write_falls_short();
 void global_blocks_changed(long delta);
 void heap_blocks_changed(long delta);
 #else
@@ -17,6 +18,7 @@ inline bool global_alloc_fails() { return false; }
 inline bool global_lock_fails() { return false; }
 inline bool heap_alloc_fails() { return false; }
 inline bool module_lookup_fails() { return false; }
+inline bool file_write_falls_short() { return false; }
 inline void global_blocks_changed(long) {}
 inline void heap_blocks_changed(long) {}
 #endif

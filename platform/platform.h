@@ -9,6 +9,8 @@
 //   own module       GetModuleHandleA, GetModuleFileNameA, GetLastError
 //   settings         GetPrivateProfileIntA
 //   entry points     QMV_ENTRY (stack realignment), kPathSeparator
+//
+// The file calls of the debug bitmap writers are in files.h.
 #ifndef QMV_PLATFORM_PLATFORM_H
 #define QMV_PLATFORM_PLATFORM_H
 

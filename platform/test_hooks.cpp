@@ -12,6 +12,7 @@ namespace {
 std::atomic<int> global_alloc_countdown{-1};
 std::atomic<int> global_lock_countdown{-1};
 std::atomic<int> heap_alloc_countdown{-1};
+std::atomic<int> short_write_countdown{-1};
 std::atomic<bool> module_lookup_forced_off{false};
 std::atomic<long> global_blocks{0};
 std::atomic<long> heap_blocks{0};
@@ -32,6 +33,7 @@ bool global_alloc_fails() { return take_countdown(global_alloc_countdown); }
 bool global_lock_fails() { return take_countdown(global_lock_countdown); }
 bool heap_alloc_fails() { return take_countdown(heap_alloc_countdown); }
 bool module_lookup_fails() { return module_lookup_forced_off.load(); }
+bool file_write_falls_short() { return take_countdown(short_write_countdown); }
 void global_blocks_changed(long delta) { global_blocks += delta; }
 void heap_blocks_changed(long delta) { heap_blocks += delta; }
 }  // namespace hook_points
@@ -40,8 +42,10 @@ namespace test_hooks {
 
 #if defined(_WIN32)
 bool global_memory_hooks_available() { return false; }
+bool file_write_hooks_available() { return false; }
 #else
 bool global_memory_hooks_available() { return true; }
+bool file_write_hooks_available() { return true; }
 #endif
 
 long live_global_blocks() { return global_blocks.load(); }
@@ -50,6 +54,7 @@ void fail_global_lock_after(int calls) { global_lock_countdown = calls; }
 long live_heap_blocks() { return heap_blocks.load(); }
 void fail_heap_alloc_after(int calls) { heap_alloc_countdown = calls; }
 void force_module_lookup_failure(bool on) { module_lookup_forced_off = on; }
+void short_file_write_after(int calls) { short_write_countdown = calls; }
 
 void prepare_test_process() {
 #if defined(_WIN32)
@@ -63,6 +68,7 @@ void reset() {
     global_alloc_countdown = -1;
     global_lock_countdown = -1;
     heap_alloc_countdown = -1;
+    short_write_countdown = -1;
     module_lookup_forced_off = false;
 }
 

@@ -19,6 +19,12 @@ void fail_global_lock_after(int calls);
 long live_heap_blocks();
 void fail_heap_alloc_after(int calls);
 
+// False where the file calls are the real Windows API.
+bool file_write_hooks_available();
+// The (n+1)-th following file write writes only half of its bytes (none of
+// a single byte) and reports the shorter count.
+void short_file_write_after(int calls);
+
 // Makes GetModuleHandleA find no module.
 void force_module_lookup_failure(bool on);
 
