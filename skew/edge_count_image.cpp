@@ -10,18 +10,6 @@ constexpr int32_t kEdgeFailed = -1;
 
 uint8_t* row_at(const CABitmap& b, int32_t y) { return b.data + static_cast<ptrdiff_t>(y) * b.stride; }
 
-// Rows 1 to height-1 move up by one, the last row becomes 0.
-void shift_rows_up(CABitmap& b) {
-    if (b.height < 1) return;
-    memmove(b.data, b.data + b.stride, static_cast<size_t>(b.height - 1) * b.stride);
-    memset(row_at(b, b.height - 1), 0, static_cast<size_t>(b.stride));
-}
-
-void xor_bytes_into(CABitmap& into, const CABitmap& other) {
-    const size_t n = static_cast<size_t>(into.height) * into.stride;
-    for (size_t i = 0; i < n; ++i) into.data[i] ^= other.data[i];
-}
-
 // A bitmap of the source's width and stride with `margin` zero rows above
 // and below the source's rows.
 int32_t create_with_margins(CABitmap* out, const CABitmap& source, int32_t margin, int32_t widthFactor) {
@@ -42,9 +30,8 @@ int32_t transitions_in_margins(CABitmap* temp, const CABitmap& source, int32_t m
     copy_into_margins(*temp, source, margin);
     CABitmap view;
     view.Attach(source.width, source.height, 1, source.stride, row_at(*temp, margin));
-    shift_rows_up(view);
-    xor_bytes_into(view, source);
-    return 0;
+    view.ShiftUp();
+    return view.Xor(source);
 }
 
 // Every byte of `from` becomes `parts` bytes of `to`, from part(byte, k).
@@ -70,15 +57,14 @@ const uint8_t popcount_table[256] = {
 
 int32_t build_edge_count_image(CABitmap* output, const CABitmap& source, int32_t margin, int32_t mode,
                                const char* debugPath) {
-    (void)debugPath;
     if (mode == edge_counts_per_byte) {
         const int32_t created = create_with_margins(output, source, margin, 1);
         if (created < 0) return created;
         copy_into_margins(*output, source, margin);
         CABitmap view;
         view.Attach(source.width, source.height, 1, source.stride, row_at(*output, margin));
-        shift_rows_up(view);
-        xor_bytes_into(view, source);
+        view.ShiftUp();
+        view.Xor(source);
         const size_t n = static_cast<size_t>(view.height) * view.stride;
         for (size_t i = 0; i < n; ++i) view.data[i] = popcount_table[view.data[i]];
         return 0;
@@ -96,6 +82,22 @@ int32_t build_edge_count_image(CABitmap* output, const CABitmap& source, int32_t
         });
         return 0;
     }
+    if (mode == edge_bits_to_file) {
+        // The path comes from the caller; there is no default file.
+        if (!debugPath) return kEdgeFailed;
+        CABitmap temp;
+        int32_t created = create_with_margins(&temp, source, margin, 1);
+        if (created < 0) return created;
+        copy_into_margins(temp, source, margin);
+        temp.ShiftUp();
+        CABitmap view;
+        view.Attach(source.width, source.height, 1, source.stride, row_at(temp, margin));
+        view.Xor(source);
+        created = create_with_margins(output, source, margin, 8);
+        if (created < 0) return created;
+        spread_bytes(temp, *output, 8, [](uint8_t byte, int32_t k) { return uint8_t(byte & (0x80 >> k)); });
+        return output->SaveBmp(debugPath, 0) < 0 ? kEdgeFailed : 0;
+    }
     return kEdgeFailed;
 }
 
@@ -110,8 +112,8 @@ int32_t build_edge_map(CABitmap* output, const CABitmap& source, int32_t margin)
     }
     copy_into_margins(*output, source, margin);
     copy_into_margins(second, source, margin);
-    shift_rows_up(*output);
-    xor_bytes_into(*output, second);
+    output->ShiftUp();
+    output->Xor(second);
     return 0;
 }
 

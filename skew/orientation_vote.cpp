@@ -93,29 +93,6 @@ int32_t decision(int32_t horizontal, int32_t vertical) {
     return orientation_undecided;
 }
 
-// OR-reduction of a 1-bit page by 2 or 4: output pixel (u, v) is set when
-// any source pixel of columns f*u to f*u + f - 1 and rows f*v to f*v + f - 1
-// is set (bits of the row padding included at the right edge). Stands in
-// for the bitmap class's reduction until that is part of the class.
-int32_t reduce_with_or_rule(CABitmap* out, const CABitmap& source, int32_t factor) {
-    if (out->Create((source.width + factor - 1) / factor, (source.height + factor - 1) / factor, 1, 0) < 0) {
-        return -1;
-    }
-    for (int32_t v = 0; v < out->height; ++v) {
-        uint8_t* dst = out->data + static_cast<ptrdiff_t>(v) * out->stride;
-        const int32_t last_row = v * factor + factor - 1 < source.height ? v * factor + factor - 1 : source.height - 1;
-        for (int32_t y = v * factor; y <= last_row; ++y) {
-            const uint8_t* src = source.data + static_cast<ptrdiff_t>(y) * source.stride;
-            for (int32_t u = 0; u < out->width; ++u) {
-                const int32_t x = u * factor;
-                const uint8_t block = static_cast<uint8_t>(((0xFF << (8 - factor)) & 0xFF) >> (x % 8));
-                if (src[x / 8] & block) dst[u / 8] = static_cast<uint8_t>(dst[u / 8] | (0x80 >> (u % 8)));
-            }
-        }
-    }
-    return 0;
-}
-
 }  // namespace
 
 VoteScale vote_scale(int32_t resolution) {
@@ -195,7 +172,7 @@ int32_t detect_text_orientation(const CABitmap* page, const OriginSizeRect* wind
     if (scale.character < 1 || scale.window < 1) return orientation_undecided;
 
     VoteState state;
-    const int32_t reduced = reduce_with_or_rule(&state.working, *page, scale.factor);
+    const int32_t reduced = state.working.CreateReduced(*page, scale.factor, kOrRule);
     if (reduced < 0) return reduced;
     state.columns = static_cast<uint16_t*>(heap_malloc(sizeof(uint16_t) * static_cast<size_t>(state.working.width)));
     if (!state.columns) return kVoteFailed;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
@@ -277,6 +278,34 @@ TEST(EdgeCountImage, CountsTransitionsBetweenMargins) {
     const uint8_t pair_counts[4] = {2, 2, 2, 1};  // 0xFE in bit pairs
     for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(pairs.data[3 * pairs.stride + k], pair_counts[k]);
     EXPECT_EQ(build_edge_count_image(&halves, page, 2, 3, nullptr), -1);
+}
+
+TEST(EdgeCountImage, DebugModeWritesOneBytePerPixelToTheGivenFile) {
+    CABitmap page;
+    ASSERT_EQ(page.Create(20, 3, 1, 0), 0);
+    page.data[0] = 0x90;  // row 0: pixels 0 and 3
+    const auto before = std::vector<uint8_t>(page.data, page.data + page.size);
+    CABitmap out;
+    EXPECT_EQ(build_edge_count_image(&out, page, 2, edge_bits_to_file, nullptr), -1);
+    const char* path = "edge_bits_debug_test.bmp";
+    ASSERT_EQ(build_edge_count_image(&out, page, 2, edge_bits_to_file, path), 0);
+    ASSERT_EQ(out.width, 160);
+    ASSERT_EQ(out.height, 7);
+    ASSERT_EQ(out.stride, 8 * page.stride);
+    // Row 1 (margin - 1) holds page row 0 itself, row 2 its transition to row 1.
+    for (int32_t y : {1, 2}) {
+        EXPECT_EQ(out.data[y * out.stride + 0], 0x80);
+        EXPECT_EQ(out.data[y * out.stride + 3], 0x10);
+        EXPECT_EQ(out.data[y * out.stride + 1], 0x00);
+    }
+    EXPECT_EQ(std::vector<uint8_t>(page.data, page.data + page.size), before);
+    FILE* f = fopen(path, "rb");
+    ASSERT_NE(f, nullptr);
+    fseek(f, 0, SEEK_END);
+    const long bytes = ftell(f);
+    fclose(f);
+    remove(path);
+    EXPECT_EQ(bytes, 54 + 8 + 7 * 20);  // headers, two palette entries, 7 rows of 160 pixels
 }
 
 }  // namespace
