@@ -78,32 +78,67 @@ void find_peak_interval(int32_t count, const double* scores, int32_t* lo, int32_
     }
 }
 
+namespace {
+
+// The even columns of a byte: bits 7, 5, 3 and 1.
+constexpr uint8_t kEvenColumns = 0xAA;
+
+uint8_t columns_from(int32_t x) { return static_cast<uint8_t>(0xFF >> (x % 8)); }
+uint8_t columns_through(int32_t x) { return static_cast<uint8_t>((0xFF << (7 - x % 8)) & 0xFF); }
+
+// Cuts pixel columns 0 to n-1 into stretches of equal shear, each with the
+// masks of its even columns in its first and last byte. Stretches without an
+// even column are left out. Returns the number of stretches.
+int32_t even_column_runs(const int32_t* shear, int32_t n, ShearRun* runs) {
+    int32_t count = 0;
+    for (int32_t first = 0; first < n;) {
+        int32_t last = first;
+        while (last + 1 < n && shear[last + 1] == shear[first]) ++last;
+        if (first < last || first % 2 == 0) {
+            ShearRun& r = runs[count++];
+            r.offset = shear[first];
+            r.first_byte = first / 8;
+            r.last_byte = last / 8;
+            r.first_mask = static_cast<uint8_t>(columns_from(first) & kEvenColumns);
+            r.last_mask = static_cast<uint8_t>(columns_through(last) & kEvenColumns);
+            if (r.first_byte == r.last_byte) r.first_mask = r.last_mask = static_cast<uint8_t>(r.first_mask & r.last_mask);
+        }
+        first = last + 1;
+    }
+    return count;
+}
+
+// Set even-column pixels of one sheared row.
+uint32_t count_even_pixels(const uint8_t* row, const ShearRun* runs, int32_t n) {
+    uint32_t count = 0;
+    for (int32_t k = 0; k < n; ++k) {
+        const ShearRun& r = runs[k];
+        const uint8_t* p = row + r.offset;
+        if (r.first_byte == r.last_byte) {
+            count += popcount_table[p[r.first_byte] & r.first_mask];
+            continue;
+        }
+        count += popcount_table[p[r.first_byte] & r.first_mask];
+        for (int32_t b = r.first_byte + 1; b < r.last_byte; ++b) count += popcount_table[p[b] & kEvenColumns];
+        count += popcount_table[p[r.last_byte] & r.last_mask];
+    }
+    return count;
+}
+
+}  // namespace
+
 int32_t project_edges_at_angle(const CABitmap& edges, double angle, int32_t margin, uint16_t* profile,
-                               int32_t* shear) {
+                               int32_t* shear, ShearRun* runs) {
     const double slope = tan(degrees_to_radians(angle));
     const int32_t width = edges.width, stride = edges.stride;
     for (int32_t j = 0; j < width; ++j) shear[j] = trunc_to_int32(j * slope) * stride;
+    // Columns sharing a shift are counted a byte at a time; the result is
+    // that of testing every even column on its own.
+    const int32_t n = even_column_runs(shear, width, runs);
     const int32_t rows = edges.height - 2 * margin;
     for (int32_t i = 0; i < rows; ++i) {
         const uint8_t* row = edges.data + static_cast<ptrdiff_t>(margin + i) * stride;
-        uint32_t count = 0;
-        for (int32_t j = 0; j < width; j += 2) count += (row[shear[j] + j / 8] >> (7 - j % 8)) & 1;
-        profile[i] = static_cast<uint16_t>(count);
-    }
-    return 0;
-}
-
-int32_t project_counts_at_angle(const CABitmap& counts, double angle, int32_t margin, uint16_t* profile,
-                                int32_t* shear) {
-    const double t8 = tan(degrees_to_radians(angle)) * 8.0;
-    const int32_t bytes = (counts.width + 7) / 8, stride = counts.stride;
-    for (int32_t l = 0; l < bytes; ++l) shear[l] = l + trunc_to_int32(l * t8) * stride;
-    const int32_t rows = counts.height - 2 * margin;
-    for (int32_t i = 0; i < rows; ++i) {
-        const uint8_t* row = counts.data + static_cast<ptrdiff_t>(margin + i) * stride;
-        uint32_t sum = 0;
-        for (int32_t l = 0; l < bytes; ++l) sum += row[shear[l]];
-        profile[i] = static_cast<uint16_t>(sum);
+        profile[i] = static_cast<uint16_t>(count_even_pixels(row, runs, n));
     }
     return 0;
 }
@@ -123,13 +158,13 @@ constexpr int32_t kBlendScores = 19;  // fine scores, each from three neighbouri
 struct SearchBlocks {
     int32_t* shear = nullptr;
     uint16_t* profiles = nullptr;
-    ~SearchBlocks() {
-        heap_free(profiles);
-        heap_free(shear);
-    }
+    ShearRun* runs = nullptr;
+    ~SearchBlocks() { release(); }
     void release() {
+        heap_free(runs);
         heap_free(profiles);
         heap_free(shear);
+        runs = nullptr;
         profiles = nullptr;
         shear = nullptr;
     }
@@ -140,19 +175,23 @@ T* allocate(int64_t count) {
     return static_cast<T*>(heap_malloc(sizeof(T) * static_cast<size_t>(count)));
 }
 
-// Coarse profiles: slot 10 + a and 10 - a for shears of +-a steps, both in
-// one sweep over the rows, on the byte counts (16-bit sums).
-void coarse_profiles(const CABitmap& counts, int32_t height, int32_t margin, int32_t bytes, double step,
-                     int32_t* shear, uint16_t* profiles) {
-    const int32_t stride = counts.stride;
-    const uint8_t* base = counts.data + static_cast<ptrdiff_t>(margin) * stride;
-    uint16_t* centre = profiles + static_cast<ptrdiff_t>(kCentreSlot) * height;
+// The angle-0 profile: entry k is the 16-bit sum of count-image row M + k.
+void centre_profile(const CABitmap& counts, int32_t height, int32_t margin, int32_t bytes, uint16_t* profile) {
+    const uint8_t* base = counts.data + static_cast<ptrdiff_t>(margin) * counts.stride;
     for (int32_t k = 0; k < height; ++k) {
-        const uint8_t* row = base + static_cast<ptrdiff_t>(k) * stride;
+        const uint8_t* row = base + static_cast<ptrdiff_t>(k) * counts.stride;
         uint32_t sum = 0;
         for (int32_t l = 0; l < bytes; ++l) sum += row[l];
-        centre[k] = static_cast<uint16_t>(sum);
+        profile[k] = static_cast<uint16_t>(sum);
     }
+}
+
+// Slots 10 + a and 10 - a for shears of +-a steps, both in one sweep over
+// the rows, on the byte counts (16-bit sums).
+void sheared_profiles(const CABitmap& counts, int32_t height, int32_t margin, int32_t bytes, double step,
+                      int32_t* shear, uint16_t* profiles) {
+    const int32_t stride = counts.stride;
+    const uint8_t* base = counts.data + static_cast<ptrdiff_t>(margin) * stride;
     for (int32_t a = kCentreSlot; a >= 1; --a) {
         const double t8 = tan(degrees_to_radians(a * step)) * 8.0;
         for (int32_t l = 0; l < bytes; ++l) shear[l] = trunc_to_int32(l * t8) * stride;
@@ -217,12 +256,14 @@ int32_t detect_skew(const CABitmap* page, int32_t resolution, double* angle, int
     blocks.profiles = allocate<uint16_t>(static_cast<int64_t>(kSlots) * height);
     if (!blocks.shear || !blocks.profiles) return kSearchFailed;
 
-    const double step = maxAngle / 10.0;
-    coarse_profiles(counts, height, margin, bytes, step, blocks.shear, blocks.profiles);
-    if (all_zero(blocks.profiles + static_cast<ptrdiff_t>(kCentreSlot) * height, 1, height - 2)) {
+    uint16_t* centre = blocks.profiles + static_cast<ptrdiff_t>(kCentreSlot) * height;
+    centre_profile(counts, height, margin, bytes, centre);
+    if (all_zero(centre, 1, height - 2)) {
         *angle = 0;
         return 0;
     }
+    const double step = maxAngle / 10.0;
+    sheared_profiles(counts, height, margin, bytes, step, blocks.shear, blocks.profiles);
     double scores[kSlots];
     for (int32_t s = 0; s < kSlots; ++s) {
         uint16_t* profile = blocks.profiles + static_cast<ptrdiff_t>(s) * height;
@@ -240,10 +281,11 @@ int32_t detect_skew(const CABitmap* page, int32_t resolution, double* angle, int
     if (build_edge_map(&edges, work, margin) < 0) return kSearchFailed;
     blocks.profiles = allocate<uint16_t>(static_cast<int64_t>(kSlots + 1) * height);
     blocks.shear = allocate<int32_t>(width);
-    if (!blocks.profiles || !blocks.shear) return kSearchFailed;
+    blocks.runs = allocate<ShearRun>(width);
+    if (!blocks.profiles || !blocks.shear || !blocks.runs) return kSearchFailed;
     auto fine = [&](int32_t t) { return blocks.profiles + static_cast<ptrdiff_t>(t) * height; };
     for (int32_t t = 0; t < kSlots; ++t) {
-        project_edges_at_angle(edges, t * range / 20.0 + lo_angle, margin, fine(t), blocks.shear);
+        project_edges_at_angle(edges, t * range / 20.0 + lo_angle, margin, fine(t), blocks.shear, blocks.runs);
         median3_filter(fine(t), height);
     }
     uint16_t* blend = fine(kSlots);

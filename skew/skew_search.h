@@ -35,12 +35,22 @@ int32_t detect_skew_in_image(const BitmapDesc* page, int32_t resolution, double*
 int32_t detect_skew(const CABitmap* page, int32_t resolution, double* angle, int32_t checkOrientation,
                     const char* directory, int32_t maxAngle);
 
+// A stretch of columns that share one row shift (offset = shift * stride):
+// bytes first_byte to last_byte, the first and last masked.
+struct ShearRun {
+    int32_t offset;
+    int32_t first_byte;
+    int32_t last_byte;
+    uint8_t first_mask;
+    uint8_t last_mask;
+};
+
 // The fine projection: profile[i], for each of the map's height - 2 * margin
 // rows, counts the even columns j whose pixel is set in map row
 // margin + i + (int)(j * tan(angle)). shear receives the row shift times the
-// stride of every column. Returns 0.
+// stride of every column; runs (width entries) is scratch. Returns 0.
 int32_t project_edges_at_angle(const CABitmap& edges, double angle, int32_t margin, uint16_t* profile,
-                               int32_t* shear);
+                               int32_t* shear, ShearRun* runs);
 
 // The coarse projection of one angle on the count image: the 16-bit sum of
 // the count bytes at row margin + i shifted by (int)(l * tan(angle) * 8) rows
