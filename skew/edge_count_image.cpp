@@ -10,12 +10,14 @@ constexpr int32_t kEdgeFailed = -1;
 
 uint8_t* row_at(const CABitmap& b, int32_t y) { return b.data + static_cast<ptrdiff_t>(y) * b.stride; }
 
-// A bitmap of the source's width and stride with `margin` zero rows above
-// and below the source's rows.
+// A bitmap of widthFactor times the source's width and stride, with
+// `margin` zero rows above and below the source's rows.
 int32_t create_with_margins(CABitmap* out, const CABitmap& source, int32_t margin, int32_t widthFactor) {
     const int64_t rows = static_cast<int64_t>(source.height) + 2 * static_cast<int64_t>(margin);
-    if (margin < 0 || rows > INT32_MAX) return kEdgeFailed;
-    return out->Create(source.width * widthFactor, static_cast<int32_t>(rows), 1, source.stride * widthFactor);
+    const int64_t width = static_cast<int64_t>(source.width) * widthFactor;
+    const int64_t stride = static_cast<int64_t>(source.stride) * widthFactor;
+    if (margin < 0 || rows > INT32_MAX || width > INT32_MAX || stride > INT32_MAX) return kEdgeFailed;
+    return out->Create(static_cast<int32_t>(width), static_cast<int32_t>(rows), 1, static_cast<int32_t>(stride));
 }
 
 void copy_into_margins(CABitmap& out, const CABitmap& source, int32_t margin) {

@@ -153,6 +153,7 @@ constexpr int32_t kSteepestMaxAngle = 45;
 constexpr int32_t kSlots = 21;        // angles of each pass
 constexpr int32_t kCentreSlot = 10;   // angle 0 of the coarse pass
 constexpr int32_t kBlendScores = 19;  // fine scores, each from three neighbouring profiles
+constexpr double kFineSteps = 20.0;   // steps of the fine pass across its interval
 
 // The heap blocks of one search, released on every path.
 struct SearchBlocks {
@@ -284,8 +285,10 @@ int32_t detect_skew(const CABitmap* page, int32_t resolution, double* angle, int
     blocks.runs = allocate<ShearRun>(width);
     if (!blocks.profiles || !blocks.shear || !blocks.runs) return kSearchFailed;
     auto fine = [&](int32_t t) { return blocks.profiles + static_cast<ptrdiff_t>(t) * height; };
+    // Fine angles t * range / 20 + lo and the result (best + 1) * range / 20 +
+    // lo are rounded in this order; callers compare angles across versions.
     for (int32_t t = 0; t < kSlots; ++t) {
-        project_edges_at_angle(edges, t * range / 20.0 + lo_angle, margin, fine(t), blocks.shear, blocks.runs);
+        project_edges_at_angle(edges, t * range / kFineSteps + lo_angle, margin, fine(t), blocks.shear, blocks.runs);
         median3_filter(fine(t), height);
     }
     uint16_t* blend = fine(kSlots);
@@ -298,7 +301,7 @@ int32_t detect_skew(const CABitmap* page, int32_t resolution, double* angle, int
     for (int32_t g = 1; g < kBlendScores; ++g) {
         if (fine_scores[g] > fine_scores[best]) best = g;
     }
-    *angle = (best + 1) * range / 20.0 + lo_angle;
+    *angle = (best + 1) * range / kFineSteps + lo_angle;
     return 0;
 }
 
