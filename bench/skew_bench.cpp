@@ -14,19 +14,19 @@
 namespace {
 
 using qmv::testing::BitPage;
-using qmv::testing::TextPageSpec;
+using qmv::testing::TextPageLayout;
 
 constexpr int32_t kA4Width = 2480, kA4Height = 3508, kDpi = 300;
 
 const BitPage& a4_page() {
     static const BitPage page = [] {
-        TextPageSpec spec;
-        spec.width = kA4Width;
-        spec.height = kA4Height;
-        spec.angle = 1.3;
-        spec.line_pitch = 60;
-        spec.margin = 180;
-        return qmv::testing::make_text_page(spec);
+        TextPageLayout layout;
+        layout.width = kA4Width;
+        layout.height = kA4Height;
+        layout.angle = 1.3;
+        layout.line_pitch = 60;
+        layout.margin = 180;
+        return qmv::testing::make_text_page(layout);
     }();
     return page;
 }

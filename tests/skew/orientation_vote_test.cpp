@@ -92,12 +92,12 @@ struct VotePage {
     int32_t vote(int32_t dpi) const { return vote(dpi, OriginSizeRect{0, 0, page.width, page.height}); }
 };
 
-TextPageSpec small_page(double angle) {
-    TextPageSpec spec;
-    spec.width = 1000;
-    spec.height = 1300;
-    spec.angle = angle;
-    return spec;
+TextPageLayout small_page(double angle) {
+    TextPageLayout layout;
+    layout.width = 1000;
+    layout.height = 1300;
+    layout.angle = angle;
+    return layout;
 }
 
 TEST(TextOrientation, HorizontalAndTurnedText) {
@@ -110,7 +110,7 @@ TEST(TextOrientation, HorizontalAndTurnedText) {
         EXPECT_EQ(turned.vote(300), orientation_vertical) << angle;
     }
     // Above 300 dpi the page is reduced by 4 and the windows halve.
-    TextPageSpec fine = small_page(1.0);
+    TextPageLayout fine = small_page(1.0);
     fine.width = 2000;
     fine.height = 2600;
     fine.line_pitch = 120;
@@ -142,11 +142,11 @@ TEST(TextOrientation, CoarseResolutionsAndEmptyWindowsAreUndecided) {
 // windows reach; optionally an even grid of dots in the centre, which ties
 // every first-pass window while adding many components.
 BitPage band_page(bool centreDots) {
-    TextPageSpec spec;
-    spec.width = 1240;
-    spec.height = 1754;
-    spec.margin = 60;
-    BitPage text = make_text_page(spec);
+    TextPageLayout layout;
+    layout.width = 1240;
+    layout.height = 1754;
+    layout.margin = 60;
+    BitPage text = make_text_page(layout);
     BitPage page = text;
     std::fill(page.bits.begin(), page.bits.end(), 0);
     for (int32_t y = 40; y < 200; ++y) {

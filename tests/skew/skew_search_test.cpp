@@ -143,15 +143,15 @@ TEST(SkewSearch, MatchesThePerPixelReferenceExactly) {
         {256, 400, 8.5, 70, true},  {390, 200, -9.7, 60, true}, {300, 333, 0.35, 40, false},
     };
     for (const Case& c : cases) {
-        TextPageSpec spec;
-        spec.width = c.width;
-        spec.height = c.height;
-        spec.angle = c.angle;
-        spec.line_pitch = c.pitch;
-        spec.x_height = 14;
-        spec.margin = 20;
-        spec.ragged = c.ragged;
-        BitPage page = make_text_page(spec);
+        TextPageLayout layout;
+        layout.width = c.width;
+        layout.height = c.height;
+        layout.angle = c.angle;
+        layout.line_pitch = c.pitch;
+        layout.x_height = 14;
+        layout.margin = 20;
+        layout.ragged = c.ragged;
+        BitPage page = make_text_page(layout);
         double want = -99, got = -77;
         ASSERT_EQ(reference_skew(RefPage{page.width, page.height, page.stride, page.bits.data()}, &want), 0);
         ASSERT_EQ(search(page, &got), 0);
@@ -202,7 +202,7 @@ TEST(SkewSearch, SmallBlankAndFullPagesGiveZero) {
 }
 
 TEST(SkewSearch, RefusesMaximaThatNeedMarginsWiderThanThePage) {
-    BitPage page = make_text_page(TextPageSpec{});
+    BitPage page = make_text_page(TextPageLayout{});
     const BitmapDesc d = desc_of(page);
     double angle = 3;
     EXPECT_EQ(detect_skew_in_image(&d, 300, &angle, 0, "", -1), -1);
@@ -211,11 +211,11 @@ TEST(SkewSearch, RefusesMaximaThatNeedMarginsWiderThanThePage) {
 }
 
 TEST(SkewSearch, FailuresWriteNoAngleAndLeakNothing) {
-    TextPageSpec spec;
-    spec.width = 700;
-    spec.height = 800;
-    spec.angle = 1.3;
-    BitPage page = make_text_page(spec);
+    TextPageLayout layout;
+    layout.width = 700;
+    layout.height = 800;
+    layout.angle = 1.3;
+    BitPage page = make_text_page(layout);
     const auto before = page.bits;
     double want = 0;
     ASSERT_EQ(search(page, &want, 1), 0);

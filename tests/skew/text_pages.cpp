@@ -78,19 +78,19 @@ int32_t add_glyph(Line& line, int32_t u, int32_t xh, bool ragged, Rng& rng) {
 
 }  // namespace
 
-BitPage make_text_page(const TextPageSpec& spec) {
-    Rng rng{spec.seed * 2654435761u + 17};
+BitPage make_text_page(const TextPageLayout& layout) {
+    Rng rng{layout.seed * 2654435761u + 17};
     std::vector<Line> lines;
-    const int32_t text_right = spec.width - spec.margin;
-    const int32_t first_baseline = spec.margin + spec.x_height * 2;
-    for (int32_t base = first_baseline; base < spec.height - spec.margin; base += spec.line_pitch) {
+    const int32_t text_right = layout.width - layout.margin;
+    const int32_t first_baseline = layout.margin + layout.x_height * 2;
+    for (int32_t base = first_baseline; base < layout.height - layout.margin; base += layout.line_pitch) {
         Line line;
         line.baseline = base;
-        int32_t u = spec.margin + rng.below(20);
-        const int32_t end = text_right - rng.below(spec.width / 4);
+        int32_t u = layout.margin + rng.below(20);
+        const int32_t end = text_right - rng.below(layout.width / 4);
         while (u < end) {
             const int32_t letters = 2 + rng.below(7);
-            for (int32_t k = 0; k < letters && u < end; ++k) u += add_glyph(line, u, spec.x_height, spec.ragged, rng) + 6 + rng.below(3);
+            for (int32_t k = 0; k < letters && u < end; ++k) u += add_glyph(line, u, layout.x_height, layout.ragged, rng) + 6 + rng.below(3);
             u += 14 + rng.below(10);  // word space
         }
         std::sort(line.strokes.begin(), line.strokes.end(), [](const Stroke& a, const Stroke& b) { return a.u0 < b.u0; });
@@ -99,22 +99,22 @@ BitPage make_text_page(const TextPageSpec& spec) {
     }
 
     BitPage page;
-    page.width = spec.width;
-    page.height = spec.height;
-    page.stride = ((spec.width + 31) / 32) * 4;
-    page.bits.assign(size_t(page.stride) * spec.height, 0);
-    const double rad = spec.angle / 180.0 * 3.141592653589793;
+    page.width = layout.width;
+    page.height = layout.height;
+    page.stride = ((layout.width + 31) / 32) * 4;
+    page.bits.assign(size_t(page.stride) * layout.height, 0);
+    const double rad = layout.angle / 180.0 * 3.141592653589793;
     const double c = cos(rad), s = sin(rad);
-    const double cx = spec.width / 2.0, cy = spec.height / 2.0;
-    const int32_t reach_up = spec.x_height * 3 / 2 + 3, reach_down = spec.x_height / 2 + 3;
-    for (int32_t y = 0; y < spec.height; ++y) {
-        for (int32_t x = 0; x < spec.width; ++x) {
+    const double cx = layout.width / 2.0, cy = layout.height / 2.0;
+    const int32_t reach_up = layout.x_height * 3 / 2 + 3, reach_down = layout.x_height / 2 + 3;
+    for (int32_t y = 0; y < layout.height; ++y) {
+        for (int32_t x = 0; x < layout.width; ++x) {
             // Back into the upright page.
             const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
             const double uf = dx * c + dy * s + cx, vf = -dx * s + dy * c + cy;
             const int32_t u = int32_t(floor(uf)), v = int32_t(floor(vf));
             // The lines whose glyphs could reach row v.
-            const int32_t nearest = int32_t(floor(double(v - first_baseline) / spec.line_pitch + 0.5));
+            const int32_t nearest = int32_t(floor(double(v - first_baseline) / layout.line_pitch + 0.5));
             bool hit = false;
             for (int32_t k = nearest - 1; k <= nearest + 1 && !hit; ++k) {
                 if (k < 0 || k >= int32_t(lines.size())) continue;

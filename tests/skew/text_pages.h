@@ -10,7 +10,7 @@
 
 namespace qmv::testing {
 
-struct TextPageSpec {
+struct TextPageLayout {
     int32_t width = 1240;
     int32_t height = 1754;
     double angle = 0;            // degrees; positive: lines run down to the right
@@ -32,7 +32,7 @@ struct BitPage {
 
 // Text lines of glyph-like strokes, drawn by mapping every pixel back into
 // the upright page (a rotation about the page centre).
-BitPage make_text_page(const TextPageSpec& spec);
+BitPage make_text_page(const TextPageLayout& layout);
 
 // The page turned 90 degrees clockwise (its row 0 becomes the last column).
 BitPage turn_clockwise(const BitPage& page);

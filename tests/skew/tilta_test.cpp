@@ -75,14 +75,14 @@ Measured measure(CallerPage& page) {
     return m;
 }
 
-TextPageSpec page_at(double angle) {
-    TextPageSpec spec;
-    spec.angle = angle;
+TextPageLayout page_at(double angle) {
+    TextPageLayout layout;
+    layout.angle = angle;
     // At larger angles a line drifts by more than its spacing across a
     // two-inch window; the vote needs blank rows between the lines.
-    spec.line_pitch = fabs(angle) > 2.5 ? 110 : 60;
-    spec.seed = uint32_t(100 + angle * 10);
-    return spec;
+    layout.line_pitch = fabs(angle) > 2.5 ? 110 : 60;
+    layout.seed = uint32_t(100 + angle * 10);
+    return layout;
 }
 
 TEST(Tilta, MeasuresSkewWithinATenthAndAHalfDegree) {
@@ -162,11 +162,11 @@ TEST(Tilta, ResolutionsTooCoarseToVoteOnHaveNoReliableAngle) {
 }
 
 TEST(Tilta, FailuresReportFailedAndLeakNothing) {
-    TextPageSpec spec;
-    spec.width = 800;
-    spec.height = 900;
-    spec.angle = -2.0;
-    const BitPage bits = make_text_page(spec);
+    TextPageLayout layout;
+    layout.width = 800;
+    layout.height = 900;
+    layout.angle = -2.0;
+    const BitPage bits = make_text_page(layout);
     for (int32_t bpp : {1, 8}) {
         CallerPage page = bpp == 1 ? as_bilevel(bits) : as_depth(bits, 8, 0);
         const long heap = test_hooks::live_heap_blocks(), global = test_hooks::live_global_blocks();
