@@ -8,6 +8,7 @@
 //   rectangles       ClipRect, ClipBounds
 //   getters          GetWidth ... GetYRes
 //   right angles     Rotate90, Rotate180, Rotate270 (rotate_right_angle.cpp)
+//   any angle        RotateArbitrary (rotate_any_angle.cpp)
 //   bit operations   Xor, Shift..., Invert, InvertRect, FlipRows
 //                    (bit_operations.cpp)
 //   resampling       RotateResampled (resample.cpp)
@@ -101,6 +102,13 @@ public:
     int32_t Rotate90(const CABitmap& source);
     int32_t Rotate180(const CABitmap& source);
     int32_t Rotate270(const CABitmap& source);
+
+    // ---- any angle (rotate_any_angle.cpp) ----
+    // A 1-bit source turned by `angle` degrees (clockwise on the screen)
+    // into an enlarged bitmap by forward mapping (see rotate_bilevel); the
+    // block holds one spare row below the last. 0, or -1 (a source that is
+    // not 1-bit or has no pixels, or no memory) with the object empty.
+    int32_t RotateArbitrary(const CABitmap& source, double angle, int32_t drawFrame);
 
     // ---- bit operations (bit_operations.cpp) ----
     // They work on all height x stride bytes, row padding included; a bitmap

@@ -1,6 +1,7 @@
 // The page-level forms of the 1-bit right-angle turns: the caller's page is
 // wrapped without a copy, and the turned block goes to the caller locked,
-// rows padded to 4 bytes.
+// rows padded to 4 bytes. rotate_bilevel, the turn by any other angle, is in
+// rotate_any_angle.cpp.
 #include "bilevel/page_rotation.h"
 
 #include "bilevel/cabitmap.h"
@@ -38,8 +39,5 @@ HGLOBAL copy_rotated_bilevel_180(BitmapDesc* destination, const BitmapDesc* sour
 HGLOBAL copy_rotated_bilevel_ccw90(BitmapDesc* destination, const BitmapDesc* source) {
     return copy_turned_page(destination, source, Turn::ccw90);
 }
-
-// Not in this build yet: every request fails.
-HGLOBAL rotate_bilevel(BitmapDesc*, const BitmapDesc*, double, int32_t) { return nullptr; }
 
 }  // namespace qmv
