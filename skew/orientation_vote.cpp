@@ -104,6 +104,36 @@ VoteScale vote_scale(int32_t resolution) {
     return s;
 }
 
+namespace {
+
+bool inside(const ComponentBox& inner, const ComponentBox& outer) {
+    return outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && outer.x1 >= inner.x1 && outer.y1 >= inner.y1;
+}
+
+bool sorted_by_top(const ComponentBox* boxes, int32_t count) {
+    for (int32_t k = 1; k < count; ++k) {
+        if (boxes[k].y0 < boxes[k - 1].y0) return false;
+    }
+    return true;
+}
+
+// The first box from `from` on whose top row is at least `row`, in a list
+// sorted by top row.
+int32_t first_at_or_below(const ComponentBox* boxes, int32_t from, int32_t count, int32_t row) {
+    int32_t lo = from, hi = count;
+    while (lo < hi) {
+        const int32_t mid = lo + (hi - lo) / 2;
+        if (boxes[mid].y0 < row) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return lo;
+}
+
+}  // namespace
+
 void filter_character_boxes(int32_t c, ComponentBox* first, int32_t count) {
     const int32_t large = (c * 130) / 100, too_large = 3 * c;
     for (int32_t k = 0; k < count; ++k) {
@@ -111,15 +141,22 @@ void filter_character_boxes(int32_t c, ComponentBox* first, int32_t count) {
         const int32_t width = b.x1 - b.x0 + 1, height = b.y1 - b.y0 + 1;
         if ((width > large && height > large) || width > too_large || height > too_large) b.id = 0;
     }
+    // Every box j in turn that is still kept drops every other kept box
+    // inside it. A labelled window lists its boxes by top row (one strip), so
+    // only the boxes whose top lies in j's rows need a look; the others
+    // cannot be inside j, and the result is that of looking at all of them.
+    const bool by_top = sorted_by_top(first, count);
     for (int32_t j = 0; j < count; ++j) {
         const ComponentBox& outer = first[j];
         if (outer.id == 0) continue;
-        for (int32_t k = 0; k < count; ++k) {
+        int32_t k = 0, end = count;
+        if (by_top) {
+            k = first_at_or_below(first, 0, count, outer.y0);
+            end = first_at_or_below(first, k, count, outer.y1 + 1);
+        }
+        for (; k < end; ++k) {
             ComponentBox& inner = first[k];
-            if (k == j || inner.id == 0) continue;
-            if (outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && outer.x1 >= inner.x1 && outer.y1 >= inner.y1) {
-                inner.id = 0;
-            }
+            if (k != j && inner.id != 0 && inside(inner, outer)) inner.id = 0;
         }
     }
 }

@@ -1,6 +1,7 @@
 // The text-orientation vote.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/test_hooks.h"
@@ -52,6 +53,47 @@ TEST(FilterCharacterBoxes, DropsLargeAndNestedBoxes) {
     filter_character_boxes(22, boxes.data(), int32_t(boxes.size()));
     const bool kept[] = {true, false, false, false, true, true, false, true};
     for (size_t k = 0; k < boxes.size(); ++k) EXPECT_EQ(boxes[k].id != 0, kept[k]) << "box " << k + 1;
+}
+
+// The filter as a plain double loop over all boxes.
+void reference_filter(int32_t c, std::vector<ComponentBox>& boxes) {
+    const int32_t large = c * 130 / 100;
+    for (auto& b : boxes) {
+        const int32_t w = b.x1 - b.x0 + 1, h = b.y1 - b.y0 + 1;
+        if ((w > large && h > large) || w > 3 * c || h > 3 * c) b.id = 0;
+    }
+    for (size_t j = 0; j < boxes.size(); ++j) {
+        if (boxes[j].id == 0) continue;
+        for (size_t k = 0; k < boxes.size(); ++k) {
+            ComponentBox& in = boxes[k];
+            const ComponentBox& out = boxes[j];
+            if (k != j && in.id != 0 && out.x0 <= in.x0 && out.y0 <= in.y0 && out.x1 >= in.x1 && out.y1 >= in.y1) {
+                in.id = 0;
+            }
+        }
+    }
+}
+
+TEST(FilterCharacterBoxes, MatchesTheDoubleLoopOnRandomLists) {
+    // Lists in labelling order (by top row, several boxes a row) and in no
+    // order at all, with many equal and nested boxes.
+    uint32_t seed = 77;
+    auto below = [&](int32_t n) { return seed = seed * 1664525u + 1013904223u, int32_t((seed >> 8) % uint32_t(n)); };
+    for (int32_t round = 0; round < 200; ++round) {
+        std::vector<ComponentBox> boxes;
+        const int32_t n = 1 + below(120);
+        for (int32_t k = 0; k < n; ++k) {
+            boxes.push_back(box(below(40), below(40), 1 + below(12), 1 + below(12), k + 1));
+        }
+        if (round % 2 == 0) {
+            std::stable_sort(boxes.begin(), boxes.end(),
+                             [](const ComponentBox& a, const ComponentBox& b) { return a.y0 < b.y0; });
+        }
+        std::vector<ComponentBox> want = boxes;
+        reference_filter(5, want);
+        filter_character_boxes(5, boxes.data(), n);
+        for (int32_t k = 0; k < n; ++k) ASSERT_EQ(boxes[size_t(k)].id, want[size_t(k)].id) << round << " " << k;
+    }
 }
 
 TEST(Projections, AddKeptBoxExtents) {
