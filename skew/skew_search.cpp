@@ -1,10 +1,315 @@
 #include "skew/skew_search.h"
 
-namespace qmv {
+#include <math.h>
+#include <stddef.h>
 
-// The search is not in this build yet: every page is a failure.
-int32_t detect_skew_in_image(const BitmapDesc*, int32_t, double*, int32_t, const char*, int32_t) {
-    return -1;
+#include "bilevel/numeric.h"
+#include "platform/heap.h"
+#include "skew/edge_count_image.h"
+#include "skew/shear_math.h"
+
+namespace qmv {
+namespace {
+
+uint16_t median_of_three(uint16_t a, uint16_t b, uint16_t c) {
+    if (a > b) {
+        const uint16_t t = a;
+        a = b;
+        b = t;
+    }
+    // a <= b: the median is b unless c lies below it.
+    if (c >= b) return b;
+    return c > a ? c : a;
+}
+
+}  // namespace
+
+int32_t shear_margin(double maxAngle, int32_t nBytes) {
+    return trunc_to_int32(tan(degrees_to_radians(maxAngle)) * static_cast<double>(nBytes * 8) + 1.0);
+}
+
+void median3_filter(uint16_t* v, int32_t n) {
+    if (n < 2) return;
+    // Increasing order: each step reads its right neighbours before they
+    // change, so every median is of the unfiltered values.
+    for (int32_t i = 0; i + 2 < n; ++i) v[i] = median_of_three(v[i], v[i + 1], v[i + 2]);
+    v[n - 2] = 0;
+    v[n - 1] = 0;
+}
+
+double profile_variance(const uint16_t* v, int32_t n) {
+    if (n < 1) return 0.0;
+    int64_t s1 = 0, s2 = 0;
+    for (int32_t i = 0; i + 1 < n; ++i) {
+        s1 += v[i];
+        s2 += static_cast<int64_t>(v[i]) * v[i];
+    }
+    const double count = n;
+    const double sum = static_cast<double>(s1);
+    return (static_cast<double>(s2) - sum * sum / count) / count;
+}
+
+void blend_neighbour_profiles(const uint16_t* prev, const uint16_t* next, int32_t n, uint16_t* out,
+                              const uint16_t* mid) {
+    for (int32_t i = n - 1; i >= 0; --i) {
+        out[i] = static_cast<uint16_t>((mid[i] + ((prev[i] + next[i]) >> 1)) >> 1);
+    }
+}
+
+void find_peak_interval(int32_t count, const double* scores, int32_t* lo, int32_t* hi) {
+    if (count <= 1) {
+        *lo = 0;
+        *hi = 1;
+        return;
+    }
+    int32_t best = 0;
+    for (int32_t s = 1; s < count; ++s) {
+        if (scores[s] > scores[best]) best = s;
+    }
+    if (best == 0) {
+        *lo = 0;
+        *hi = 1;
+    } else if (best == count - 1) {
+        *lo = count - 2;
+        *hi = count - 1;
+    } else {
+        *lo = best - 1;
+        *hi = best + 1;
+    }
+}
+
+namespace {
+
+// The even columns of a byte: bits 7, 5, 3 and 1.
+constexpr uint8_t kEvenColumns = 0xAA;
+
+uint8_t columns_from(int32_t x) { return static_cast<uint8_t>(0xFF >> (x % 8)); }
+uint8_t columns_through(int32_t x) { return static_cast<uint8_t>((0xFF << (7 - x % 8)) & 0xFF); }
+
+// Cuts pixel columns 0 to n-1 into stretches of equal shear, each with the
+// masks of its even columns in its first and last byte. Stretches without an
+// even column are left out. Returns the number of stretches.
+int32_t even_column_runs(const int32_t* shear, int32_t n, ShearRun* runs) {
+    int32_t count = 0;
+    for (int32_t first = 0; first < n;) {
+        int32_t last = first;
+        while (last + 1 < n && shear[last + 1] == shear[first]) ++last;
+        if (first < last || first % 2 == 0) {
+            ShearRun& r = runs[count++];
+            r.offset = shear[first];
+            r.first_byte = first / 8;
+            r.last_byte = last / 8;
+            r.first_mask = static_cast<uint8_t>(columns_from(first) & kEvenColumns);
+            r.last_mask = static_cast<uint8_t>(columns_through(last) & kEvenColumns);
+            if (r.first_byte == r.last_byte) r.first_mask = r.last_mask = static_cast<uint8_t>(r.first_mask & r.last_mask);
+        }
+        first = last + 1;
+    }
+    return count;
+}
+
+// Set even-column pixels of one sheared row.
+uint32_t count_even_pixels(const uint8_t* row, const ShearRun* runs, int32_t n) {
+    uint32_t count = 0;
+    for (int32_t k = 0; k < n; ++k) {
+        const ShearRun& r = runs[k];
+        const uint8_t* p = row + r.offset;
+        if (r.first_byte == r.last_byte) {
+            count += popcount_table[p[r.first_byte] & r.first_mask];
+            continue;
+        }
+        count += popcount_table[p[r.first_byte] & r.first_mask];
+        for (int32_t b = r.first_byte + 1; b < r.last_byte; ++b) count += popcount_table[p[b] & kEvenColumns];
+        count += popcount_table[p[r.last_byte] & r.last_mask];
+    }
+    return count;
+}
+
+}  // namespace
+
+int32_t project_edges_at_angle(const CABitmap& edges, double angle, int32_t margin, uint16_t* profile,
+                               int32_t* shear, ShearRun* runs) {
+    const double slope = tan(degrees_to_radians(angle));
+    const int32_t width = edges.width, stride = edges.stride;
+    for (int32_t j = 0; j < width; ++j) shear[j] = trunc_to_int32(j * slope) * stride;
+    // Columns sharing a shift are counted a byte at a time; the result is
+    // that of testing every even column on its own.
+    const int32_t n = even_column_runs(shear, width, runs);
+    const int32_t rows = edges.height - 2 * margin;
+    for (int32_t i = 0; i < rows; ++i) {
+        const uint8_t* row = edges.data + static_cast<ptrdiff_t>(margin + i) * stride;
+        profile[i] = static_cast<uint16_t>(count_even_pixels(row, runs, n));
+    }
+    return 0;
+}
+
+namespace {
+
+constexpr int32_t kSearchFailed = -1;
+// Pages smaller than this either way have no measurable skew.
+constexpr int32_t kMinPageSide = 25;
+// Steeper maxima would need margins as wide as the page.
+constexpr int32_t kSteepestMaxAngle = 45;
+constexpr int32_t kSlots = 21;        // angles of each pass
+constexpr int32_t kCentreSlot = 10;   // angle 0 of the coarse pass
+constexpr int32_t kBlendScores = 19;  // fine scores, each from three neighbouring profiles
+constexpr double kFineSteps = 20.0;   // steps of the fine pass across its interval
+
+// The heap blocks of one search, released on every path.
+struct SearchBlocks {
+    int32_t* shear = nullptr;
+    uint16_t* profiles = nullptr;
+    ShearRun* runs = nullptr;
+    ~SearchBlocks() { release(); }
+    void release() {
+        heap_free(runs);
+        heap_free(profiles);
+        heap_free(shear);
+        runs = nullptr;
+        profiles = nullptr;
+        shear = nullptr;
+    }
+};
+
+template <class T>
+T* allocate(int64_t count) {
+    return static_cast<T*>(heap_malloc(sizeof(T) * static_cast<size_t>(count)));
+}
+
+// The angle-0 profile: entry k is the 16-bit sum of count-image row M + k.
+void centre_profile(const CABitmap& counts, int32_t height, int32_t margin, int32_t bytes, uint16_t* profile) {
+    const uint8_t* base = counts.data + static_cast<ptrdiff_t>(margin) * counts.stride;
+    for (int32_t k = 0; k < height; ++k) {
+        const uint8_t* row = base + static_cast<ptrdiff_t>(k) * counts.stride;
+        uint32_t sum = 0;
+        for (int32_t l = 0; l < bytes; ++l) sum += row[l];
+        profile[k] = static_cast<uint16_t>(sum);
+    }
+}
+
+// Slots 10 + a and 10 - a for shears of +-a steps, both in one sweep over
+// the rows, on the byte counts (16-bit sums).
+void sheared_profiles(const CABitmap& counts, int32_t height, int32_t margin, int32_t bytes, double step,
+                      int32_t* shear, uint16_t* profiles) {
+    const int32_t stride = counts.stride;
+    const uint8_t* base = counts.data + static_cast<ptrdiff_t>(margin) * stride;
+    for (int32_t a = kCentreSlot; a >= 1; --a) {
+        const double t8 = tan(degrees_to_radians(a * step)) * 8.0;
+        for (int32_t l = 0; l < bytes; ++l) shear[l] = trunc_to_int32(l * t8) * stride;
+        uint16_t* down = profiles + static_cast<ptrdiff_t>(kCentreSlot + a) * height;
+        uint16_t* up = profiles + static_cast<ptrdiff_t>(kCentreSlot - a) * height;
+        for (int32_t k = 0; k < height; ++k) {
+            const uint8_t* row = base + static_cast<ptrdiff_t>(k) * stride;
+            uint32_t sum_down = 0, sum_up = 0;
+            for (int32_t l = 0; l < bytes; ++l) {
+                sum_down += row[shear[l] + l];
+                sum_up += row[l - shear[l]];
+            }
+            down[k] = static_cast<uint16_t>(sum_down);
+            up[k] = static_cast<uint16_t>(sum_up);
+        }
+    }
+}
+
+bool all_zero(const uint16_t* v, int32_t first, int32_t last) {
+    for (int32_t i = first; i <= last; ++i) {
+        if (v[i] != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int32_t detect_skew(const CABitmap* page, int32_t resolution, double* angle, int32_t checkOrientation,
+                    const char* directory, int32_t maxAngle) {
+    (void)directory;
+    if (page->width < kMinPageSide || page->height < kMinPageSide) {
+        *angle = 0;
+        return 0;
+    }
+    if (maxAngle < 0 || maxAngle > kSteepestMaxAngle) return kSearchFailed;
+
+    CABitmap work;
+    if (work.CopyFrom(*page) < 0) return kSearchFailed;
+    if (checkOrientation) {
+        BitmapDesc record;
+        page->ExportRecord(&record);
+        const OriginSizeRect whole{0, 0, page->width, page->height};
+        const int32_t vote = detect_text_orientation_in_image(&record, &whole, resolution);
+        if (vote == orientation_vertical) {
+            // Measured on the page turned counter-clockwise; the angle is not
+            // turned back.
+            if (work.Rotate270(*page) < 0) return kSearchFailed;
+        } else if (vote != orientation_horizontal) {
+            return vote;
+        }
+    }
+
+    const int32_t width = work.width, height = work.height;
+    const int32_t bytes = (width + 7) / 8;
+    const int32_t margin = shear_margin(maxAngle, bytes);
+
+    CABitmap counts;
+    const int32_t built = build_edge_count_image(&counts, work, margin, edge_counts_per_byte, nullptr);
+    if (built < 0) return built;
+    SearchBlocks blocks;
+    blocks.shear = allocate<int32_t>(work.stride);
+    blocks.profiles = allocate<uint16_t>(static_cast<int64_t>(kSlots) * height);
+    if (!blocks.shear || !blocks.profiles) return kSearchFailed;
+
+    uint16_t* centre = blocks.profiles + static_cast<ptrdiff_t>(kCentreSlot) * height;
+    centre_profile(counts, height, margin, bytes, centre);
+    if (all_zero(centre, 1, height - 2)) {
+        *angle = 0;
+        return 0;
+    }
+    const double step = maxAngle / 10.0;
+    sheared_profiles(counts, height, margin, bytes, step, blocks.shear, blocks.profiles);
+    double scores[kSlots];
+    for (int32_t s = 0; s < kSlots; ++s) {
+        uint16_t* profile = blocks.profiles + static_cast<ptrdiff_t>(s) * height;
+        median3_filter(profile, height);
+        scores[s] = profile_variance(profile, height - 2);
+    }
+    int32_t lo = 0, hi = 0;
+    find_peak_interval(kSlots, scores, &lo, &hi);
+    const double lo_angle = (lo - kCentreSlot) * step, hi_angle = (hi - kCentreSlot) * step;
+    const double range = hi_angle - lo_angle;
+    counts.Release();
+    blocks.release();
+
+    CABitmap edges;
+    if (build_edge_map(&edges, work, margin) < 0) return kSearchFailed;
+    blocks.profiles = allocate<uint16_t>(static_cast<int64_t>(kSlots + 1) * height);
+    blocks.shear = allocate<int32_t>(width);
+    blocks.runs = allocate<ShearRun>(width);
+    if (!blocks.profiles || !blocks.shear || !blocks.runs) return kSearchFailed;
+    auto fine = [&](int32_t t) { return blocks.profiles + static_cast<ptrdiff_t>(t) * height; };
+    // Fine angles t * range / 20 + lo and the result (best + 1) * range / 20 +
+    // lo are rounded in this order; callers compare angles across versions.
+    for (int32_t t = 0; t < kSlots; ++t) {
+        project_edges_at_angle(edges, t * range / kFineSteps + lo_angle, margin, fine(t), blocks.shear, blocks.runs);
+        median3_filter(fine(t), height);
+    }
+    uint16_t* blend = fine(kSlots);
+    double fine_scores[kBlendScores];
+    for (int32_t g = 0; g < kBlendScores; ++g) {
+        blend_neighbour_profiles(fine(g), fine(g + 2), height, blend, fine(g + 1));
+        fine_scores[g] = profile_variance(blend, height);
+    }
+    int32_t best = 0;
+    for (int32_t g = 1; g < kBlendScores; ++g) {
+        if (fine_scores[g] > fine_scores[best]) best = g;
+    }
+    *angle = (best + 1) * range / kFineSteps + lo_angle;
+    return 0;
+}
+
+int32_t detect_skew_in_image(const BitmapDesc* page, int32_t resolution, double* angle, int32_t checkOrientation,
+                             const char* directory, int32_t maxAngle) {
+    CABitmap view;
+    view.Attach(*page);
+    return detect_skew(&view, resolution, angle, checkOrientation, directory, maxAngle);
 }
 
 }  // namespace qmv

@@ -1,0 +1,95 @@
+// Skew measurement of an A4 page at 300 dpi (2480 x 3508) of generated text
+// lines, as 1-bit, 8-bit and 24-bit input, beside a plain copy of the same
+// bytes. Throughput is in megapixels per second of the page.
+#include <benchmark/benchmark.h>
+
+#include <string.h>
+
+#include <vector>
+
+#include "include/qmvtilta.h"
+// The tests' page generator, compiled into the benchmark as well.
+#include "tests/skew/text_pages.cpp"
+
+namespace {
+
+using qmv::testing::BitPage;
+using qmv::testing::TextPageLayout;
+
+constexpr int32_t kA4Width = 2480, kA4Height = 3508, kDpi = 300;
+
+const BitPage& a4_page() {
+    static const BitPage page = [] {
+        TextPageLayout layout;
+        layout.width = kA4Width;
+        layout.height = kA4Height;
+        layout.angle = 1.3;
+        layout.line_pitch = 60;
+        layout.margin = 180;
+        return qmv::testing::make_text_page(layout);
+    }();
+    return page;
+}
+
+struct Page {
+    std::vector<uint8_t> pixels;
+    ImageDesc desc{};
+};
+
+Page page_of_depth(int32_t bpp) {
+    const BitPage& bits = a4_page();
+    Page p;
+    p.desc.bpp = bpp;
+    p.desc.width = bits.width;
+    p.desc.height = bits.height;
+    p.desc.xres = p.desc.yres = kDpi;
+    if (bpp == 1) {
+        p.pixels = bits.bits;
+        p.desc.stride = bits.stride;
+    } else {
+        const int32_t bytes = bpp / 8;
+        p.desc.stride = ((bits.width * bytes + 3) / 4) * 4;
+        p.pixels.assign(size_t(p.desc.stride) * bits.height, 0);
+        for (int32_t y = 0; y < bits.height; ++y) {
+            uint8_t* row = p.pixels.data() + size_t(y) * p.desc.stride;
+            for (int32_t x = 0; x < bits.width; ++x) {
+                const uint8_t v = bits.ink(x, y) ? 35 : 215;
+                for (int32_t k = 0; k < bytes; ++k) row[x * bytes + k] = uint8_t(v + 7 * k);
+            }
+        }
+    }
+    p.desc.data = p.pixels.data();
+    return p;
+}
+
+void set_throughput(benchmark::State& state) {
+    state.counters["Mpix"] = benchmark::Counter(double(kA4Width) * kA4Height * double(state.iterations()) / 1e6,
+                                                  benchmark::Counter::kIsRate);
+}
+
+void BM_Tilta(benchmark::State& state) {
+    Page page = page_of_depth(int32_t(state.range(0)));
+    float angle = 0;
+    for (auto _ : state) {
+        const int32_t result = qmv_tilta(&page.desc, 0, 0, &angle);
+        benchmark::DoNotOptimize(result);
+        if (result != export_ok) state.SkipWithError("no angle measured");
+    }
+    state.counters["angle"] = angle;
+    set_throughput(state);
+}
+
+void BM_PlainCopy(benchmark::State& state) {
+    const Page page = page_of_depth(int32_t(state.range(0)));
+    std::vector<uint8_t> copy(page.pixels.size());
+    for (auto _ : state) {
+        memcpy(copy.data(), page.pixels.data(), copy.size());
+        benchmark::ClobberMemory();
+    }
+    set_throughput(state);
+}
+
+BENCHMARK(BM_Tilta)->ArgName("bpp")->Arg(1)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainCopy)->ArgName("bpp")->Arg(1)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
+
+}  // namespace

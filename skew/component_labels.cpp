@@ -1,0 +1,244 @@
+#include "skew/component_labels.h"
+
+#include <stddef.h>
+#include <string.h>
+
+#include "platform/heap.h"
+#include "skew/label_strip.h"
+
+namespace qmv {
+namespace {
+
+constexpr int32_t kLabelFailed = -1;
+constexpr int32_t kLabelImageBpp = 16;
+
+// The scratch of one call, taken once and shared by every strip.
+struct LabelScratch {
+    int16_t* flag_block = nullptr;  // one flag per row, plus one before and one after
+    uint16_t* label_rows = nullptr;
+    uint8_t* byte_rows = nullptr;
+    uint16_t* equivalences = nullptr;
+    LabelBox* boxes = nullptr;
+    int32_t capacity = 0;
+    int32_t window_bytes = 0;
+
+    int16_t* row_flags() const { return flag_block + 1; }
+
+    bool allocate(int32_t bitmapHeight, const InclusiveRect& w) {
+        capacity = label_capacity(w.left, w.top, w.right, w.bottom);
+        window_bytes = w.right / 8 - w.left / 8 + 1;
+        flag_block = static_cast<int16_t*>(heap_calloc(static_cast<size_t>(bitmapHeight) + 2, sizeof(int16_t)));
+        if (!flag_block) return false;
+        label_rows = static_cast<uint16_t*>(heap_malloc(sizeof(uint16_t) * label_row_entries(window_bytes)));
+        if (!label_rows) return false;
+        byte_rows = static_cast<uint8_t*>(heap_malloc(static_cast<size_t>(label_byte_row_entries(window_bytes))));
+        if (!byte_rows) return false;
+        equivalences = static_cast<uint16_t*>(heap_malloc(sizeof(uint16_t) * (static_cast<size_t>(capacity) + 1)));
+        if (!equivalences) return false;
+        boxes = static_cast<LabelBox*>(heap_malloc(sizeof(LabelBox) * (static_cast<size_t>(capacity) + 1)));
+        return boxes != nullptr;
+    }
+
+    void clear_for_strip() {
+        memset(label_rows, 0, sizeof(uint16_t) * label_row_entries(window_bytes));
+        memset(equivalences, 0, sizeof(uint16_t) * (static_cast<size_t>(capacity) + 1));
+        memset(boxes, 0, sizeof(LabelBox) * (static_cast<size_t>(capacity) + 1));
+    }
+
+    ~LabelScratch() {
+        heap_free(boxes);
+        heap_free(equivalences);
+        heap_free(byte_rows);
+        heap_free(label_rows);
+        heap_free(flag_block);
+    }
+};
+
+// What a call labels: the clipped window, or nothing at all.
+enum class WindowKind { pixels, empty, too_large };
+
+WindowKind clip_window(const CABitmap* bitmap, const InclusiveRect* window, InclusiveRect* clipped) {
+    if (bitmap->width < 1 || bitmap->height < 1 || !bitmap->data) {
+        // Clipping would give pixel (0, 0), which such a bitmap does not have.
+        clipped->Set(0, 0, 0, 0);
+        return WindowKind::empty;
+    }
+    bitmap->ClipBounds(window, clipped);
+    // A window lying wholly left of or above the bitmap keeps right < left or
+    // bottom < top after clipping.
+    if (clipped->right < clipped->left || clipped->bottom < clipped->top) return WindowKind::empty;
+    if (clipped->right >= kLabelCoordinateLimit || clipped->bottom >= kLabelCoordinateLimit) {
+        return WindowKind::too_large;
+    }
+    return WindowKind::pixels;
+}
+
+void fill_list(ComponentList* list, const InclusiveRect& w, ComponentBox* boxes, int32_t count) {
+    memset(&boxes[0], 0, sizeof boxes[0]);
+    list->left = w.left;
+    list->top = w.top;
+    list->right = w.right;
+    list->bottom = w.bottom;
+    list->boxes = boxes;
+    list->count = count;
+    list->max_byte_area = max_component_byte_area(count, boxes);
+    list->reserved = 0;
+}
+
+// The result for a window without pixels: no component, entry 0 only.
+int32_t fill_empty_list(ComponentList* list, const InclusiveRect& w) {
+    auto* boxes = static_cast<ComponentBox*>(heap_calloc(1, sizeof(ComponentBox)));
+    if (!boxes) return kLabelFailed;
+    fill_list(list, w, boxes, 0);
+    return 0;
+}
+
+BitRows rows_of(const CABitmap* bitmap) { return BitRows{bitmap->data, bitmap->stride}; }
+
+}  // namespace
+
+int32_t label_capacity(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    const int64_t capacity =
+        static_cast<int64_t>((right - left + 2) / 2) * static_cast<int64_t>((bottom - top + 2) / 2 + 1);
+    return capacity >= kLabelCapacityCap ? kLabelCapacityCap : static_cast<int32_t>(capacity);
+}
+
+void mark_nonblank_rows(const CABitmap* bitmap, int32_t firstRow, int16_t* rowFlags, int32_t left, int32_t right,
+                        int32_t lastRow) {
+    const int32_t first_byte = left / 8, last_byte = right / 8;
+    for (int32_t y = firstRow; y <= lastRow; ++y) {
+        const uint8_t* row = bitmap->data + static_cast<ptrdiff_t>(y) * bitmap->stride;
+        for (int32_t b = first_byte; b <= last_byte; ++b) {
+            if (row[b] != 0) {
+                rowFlags[y] = 1;
+                break;
+            }
+        }
+    }
+}
+
+void store_rect(InclusiveRect* r, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    r->left = left;
+    r->top = top;
+    r->right = right;
+    r->bottom = bottom;
+}
+
+int32_t label_components(const CABitmap* bitmap, ComponentList* list, const InclusiveRect* window) {
+    memset(list, 0, sizeof *list);
+    InclusiveRect w;
+    switch (clip_window(bitmap, window, &w)) {
+    case WindowKind::empty:
+        return fill_empty_list(list, w);
+    case WindowKind::too_large:
+        return kLabelFailed;
+    case WindowKind::pixels:
+        break;
+    }
+
+    LabelScratch scratch;
+    if (!scratch.allocate(bitmap->height, w)) return kLabelFailed;
+    mark_nonblank_rows(bitmap, w.top, scratch.row_flags(), w.left, w.right, w.bottom);
+
+    ComponentBox* boxes = nullptr;
+    int32_t total = 0;
+    int32_t start = w.top;
+    int32_t strip;
+    do {
+        scratch.clear_for_strip();
+        int32_t provisional = 0, components = 0;
+        strip = label_strip(rows_of(bitmap), nullptr, w.left, w.top, w.right, w.bottom, &start, &provisional,
+                            &components, scratch.byte_rows, scratch.label_rows, scratch.row_flags(),
+                            scratch.equivalences, scratch.boxes, scratch.capacity);
+        auto* grown = static_cast<ComponentBox*>(
+            heap_realloc(boxes, sizeof(ComponentBox) * (static_cast<size_t>(total) + components + 1)));
+        if (!grown) {
+            heap_free(boxes);
+            return kLabelFailed;
+        }
+        boxes = grown;
+        memset(&boxes[total + 1], 0, sizeof(ComponentBox) * static_cast<size_t>(components));
+        collect_component_boxes(scratch.equivalences, scratch.boxes, provisional, &boxes[total], components,
+                                total + 1);
+        total += components;
+    } while (strip == strip_hit_label_limit);
+
+    fill_list(list, w, boxes, total);
+    return 0;
+}
+
+int32_t label_all_components(const CABitmap* bitmap, ComponentList* list) {
+    InclusiveRect all;
+    all.Set(0, 0, bitmap->width - 1, bitmap->height - 1);
+    return label_components(bitmap, list, &all);
+}
+
+int32_t label_components_in_image(const BitmapDesc* page, const OriginSizeRect* window, ComponentList* list) {
+    CABitmap view;
+    view.Attach(*page);
+    if (!window) return label_all_components(&view, list);
+    InclusiveRect w;
+    w.Set(window->x, window->y, window->x + window->width - 1, window->y + window->height - 1);
+    return label_components(&view, list, &w);
+}
+
+void relabel_image(CABitmap* labelImage, const uint16_t* table) {
+    for (int32_t y = labelImage->height - 1; y >= 0; --y) {
+        for (int32_t x = labelImage->width - 1; x >= 0; --x) {
+            int32_t v = 0;
+            labelImage->GetPixel(x, y, &v);
+            labelImage->SetPixel(x, y, static_cast<int32_t>(table[v & 0xFFFF]));
+        }
+    }
+}
+
+int32_t label_components_to_image(const CABitmap* bitmap, ComponentList* list, CABitmap* labelImage,
+                                  const InclusiveRect* window) {
+    memset(list, 0, sizeof *list);
+    // Creating the image would release the pixels being labelled.
+    if (labelImage == bitmap) return kLabelFailed;
+    InclusiveRect w;
+    switch (clip_window(bitmap, window, &w)) {
+    case WindowKind::empty:
+        labelImage->Release();
+        return fill_empty_list(list, w);
+    case WindowKind::too_large:
+        return kLabelFailed;
+    case WindowKind::pixels:
+        break;
+    }
+
+    LabelScratch scratch;
+    if (!scratch.allocate(bitmap->height, w)) return kLabelFailed;
+    mark_nonblank_rows(bitmap, w.top, scratch.row_flags(), w.left, w.right, w.bottom);
+    const int32_t created = labelImage->Create(w.Width(), w.Height(), kLabelImageBpp, 0);
+    if (created < 0) return created;
+
+    scratch.clear_for_strip();
+    const LabelImageRows image{labelImage->data, labelImage->stride};
+    int32_t start = w.top, provisional = 0, components = 0;
+    const int32_t strip =
+        label_strip_to_image(rows_of(bitmap), image, w.left, w.top, w.right, w.bottom, &start, &provisional,
+                             &components, scratch.byte_rows, scratch.label_rows, scratch.row_flags(),
+                             scratch.equivalences, scratch.boxes, scratch.capacity);
+    if (strip == strip_hit_label_limit) {
+        // One strip cannot hold the window: the image would be cut short.
+        labelImage->Release();
+        return kLabelFailed;
+    }
+    relabel_image(labelImage, scratch.equivalences);
+
+    auto* boxes = static_cast<ComponentBox*>(heap_calloc(static_cast<size_t>(components) + 1, sizeof(ComponentBox)));
+    if (!boxes) return kLabelFailed;
+    collect_component_boxes(scratch.equivalences, scratch.boxes, provisional, boxes, components, 1);
+    fill_list(list, w, boxes, components);
+    return created;
+}
+
+int32_t label_all_components_to_image(const CABitmap* bitmap, ComponentList* list, CABitmap* labelImage) {
+    InclusiveRect all;
+    all.Set(0, 0, bitmap->width - 1, bitmap->height - 1);
+    return label_components_to_image(bitmap, list, labelImage, &all);
+}
+
+}  // namespace qmv
