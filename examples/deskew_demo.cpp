@@ -23,9 +23,11 @@
 namespace {
 
 constexpr double kPi = 3.141592653589793;
+constexpr double kLinePitch = 100.0;  // pixels from one text line to the next
 
-// A 24-bit page at 150 dpi with rows of dark "words" whose lines run down
-// to the right by `skew` degrees, on slightly noisy paper.
+// A 24-bit page at 300 dpi with lines of dark "words" (ragged tops and
+// bottoms, as on a scan) running down to the right by `skew` degrees, on
+// slightly noisy paper.
 std::vector<uint8_t> make_page(int width, int height, double skew, int& stride) {
     stride = ((3 * width + 3) / 4) * 4;
     std::vector<uint8_t> page(static_cast<size_t>(stride) * height);
@@ -36,12 +38,16 @@ std::vector<uint8_t> make_page(int width, int height, double skew, int& stride) 
             noise = noise * 1103515245u + 12345u;
             // Position along the text line direction.
             const double v = y - (x - width / 2) * slope;
-            const int line = static_cast<int>(floor(v / 40.0));
-            const double in_line = v - line * 40.0;
-            const int word = (x / 13) % 7;
-            const bool margin = x < 60 || x > width - 60 || y < 60 || y > height - 60;
-            const bool ink = !margin && in_line > 8 + ((x * 7) % 5) && in_line < 24 - ((x * 3) % 4) && word != 6 &&
-                             (x % 13) < 10 && (line % 9) != 8;
+            const int line = static_cast<int>(floor(v / kLinePitch));
+            const double in_line = v - line * kLinePitch;
+            // Glyphs and word gaps fall elsewhere on every line, as in real text.
+            const int shifted = x + line * 53;
+            const int glyph = shifted / 26;
+            const uint32_t shape = (static_cast<uint32_t>(glyph) * 2654435761u + static_cast<uint32_t>(line) * 40503u) >> 16;
+            const double top = 20 + (shape & 7), bottom = 52 - ((shape >> 3) & 7);
+            const bool margin = x < 150 || x > width - 150 || y < 150 || y > height - 150;
+            const bool ink = !margin && in_line > top && in_line < bottom && (glyph % 6) != 5 && (shifted % 26) < 19 &&
+                             (line % 11) != 10;
             const uint8_t value = ink ? static_cast<uint8_t>(30 + (noise >> 28)) : static_cast<uint8_t>(235 + (noise >> 29));
             uint8_t* pixel = &page[static_cast<size_t>(y) * stride + 3 * x];
             pixel[0] = value;
@@ -88,7 +94,7 @@ int main(int argc, char** argv) {
     const double skew = argc > 2 ? atof(argv[2]) : 2.5;
 
     int stride = 0;
-    const int width = 1240, height = 1754;  // A4 at 150 dpi
+    const int width = 2480, height = 3508;  // A4 at 300 dpi
     std::vector<uint8_t> pixels = make_page(width, height, skew, stride);
     ImageDesc page{};
     page.data = pixels.data();
@@ -98,7 +104,7 @@ int main(int argc, char** argv) {
     page.height = height;
     page.stride = stride;
     page.size = stride * height;
-    page.xres = page.yres = 150;
+    page.xres = page.yres = 300;
 
     const std::string skewed_path = directory + "/skewed.bmp";
     printf("page %d x %d, drawn at %.2f degrees -> %s\n", width, height, skew, skewed_path.c_str());
@@ -124,9 +130,10 @@ int main(int argc, char** argv) {
     const std::string upright_path = directory + "/deskewed.bmp";
     printf("qmv_rotate_f: %d x %d -> %s\n", upright.width, upright.height, upright_path.c_str());
     const bool written = write_bmp(upright_path, upright);
-    release(result.handle);
 
     float left = 0.0f;
-    if (qmv_tilta(&page, 0, 0, &left) == export_ok) printf("skew of the original, measured again: %.2f\n", left);
+    const int32_t again = qmv_tilta(&upright, 0, 0, &left);
+    printf("skew left on the straightened page: %.2f degrees (result %d)\n", left, again);
+    release(result.handle);
     return written ? 0 : 1;
 }
