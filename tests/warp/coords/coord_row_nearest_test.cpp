@@ -172,19 +172,21 @@ TEST(CoordRowNearest, F32SamplesKeepTheirBitPatterns) {
             });
 }
 
-TEST(CoordRowNearest, NonPositiveCountsReadAndWriteNothing) {
-    const CoordFormat f32_4pl{type_f32, layout_4pl};
-    CoordImage image(f32_4pl, 2, 2);
-    CoordRun run(f32_4pl, 1);
+// Null images, plane arrays and coordinate arrays: a non-positive count
+// must return before anything is read, the plane addresses included.
+TEST(CoordRow, NonPositiveCountsReadAndWriteNothing) {
     for (const auto& build : runnable_builds()) {
+        SCOPED_TRACE(build.name);
         for (int32_t n : {0, -1, INT32_MIN}) {
-            // Null coordinate arrays: nothing may be read from them.
-            QMV_PER_BUILD(coord_row_nearest_f32_4pl)
-            [build.index](image.src(), image.step(), run.dst(), nullptr, nullptr, n);
-            QMV_PER_BUILD(coord_row_nearest_bounded_f32_4pl)
-            [build.index](image.src(), image.step(), run.dst(), nullptr, nullptr, n, 0, 0, 1, 1);
+            for (const auto& kernel : kNearestKernels)
+                kernel.per_build[build.index](nullptr, 8, nullptr, nullptr, nullptr, n);
+            for (const auto& kernel : kNearestBoundedKernels)
+                kernel.per_build[build.index](nullptr, 8, nullptr, nullptr, nullptr, n, 0, 0, 1, 1);
+            for (const auto& kernel : kLinearKernels)
+                kernel.per_build[build.index](nullptr, 8, nullptr, nullptr, nullptr, n, 1, 1);
+            for (const auto& kernel : kLinearBoundedKernels)
+                kernel.per_build[build.index](nullptr, 8, nullptr, nullptr, nullptr, n, 0, 0, 1, 1);
         }
-        for (int32_t k = 0; k < 4; ++k) EXPECT_TRUE(run.untouched(k, 0));
     }
 }
 
