@@ -190,6 +190,30 @@ TEST(CoordRow, NonPositiveCountsReadAndWriteNothing) {
     }
 }
 
+// A rectangle with xLo > xHi or yLo > yHi admits no position: every pixel
+// is skipped and no source sample is read (the source planes are null).
+TEST(CoordRow, EmptyRectanglesSkipEveryPixel) {
+    const void* const null_planes[4] = {nullptr, nullptr, nullptr, nullptr};
+    const std::vector<float> xs = {1.0f, 1.5f, 2.0f}, ys = {1.0f, 1.5f, 2.0f};
+    const Rectangle empty[] = {{2, 1, 1, 2}, {1, 2, 2, 1}};
+    const int32_t n = static_cast<int32_t>(xs.size());
+    auto check = [&](const auto& kernel) {
+        SCOPED_TRACE(kernel.name);
+        const void* src = kernel.format.planar() ? static_cast<const void*>(null_planes) : nullptr;
+        for (const auto& build : runnable_builds()) {
+            SCOPED_TRACE(build.name);
+            for (const auto& r : empty) {
+                CoordRun run(kernel.format, n);
+                kernel.per_build[build.index](src, 16, run.dst(), xs.data(), ys.data(), n, r.xLo, r.yLo, r.xHi, r.yHi);
+                for (int32_t i = 0; i < n; ++i)
+                    for (int32_t k = 0; k < kernel.format.channels(); ++k) EXPECT_TRUE(run.untouched(k, i));
+            }
+        }
+    };
+    for (const auto& kernel : kNearestBoundedKernels) check(kernel);
+    for (const auto& kernel : kLinearBoundedKernels) check(kernel);
+}
+
 // Bounds that a float cannot hold exactly still bound the sampled rows
 // exactly. A row step of 0 makes every row alias row 0, so rows far beyond
 // 2^24 can be addressed with a one-row image.
