@@ -189,6 +189,7 @@ void coord_row_linear(QMV_COORD_PARAMS_linear) {
 // samples. (xHi, yHi) is the edge of the block as well.
 template <int32_t Type, int32_t L>
 void coord_row_linear_bounded(QMV_COORD_PARAMS_linear_bounded) {
+    if (n <= 0) return;  // before the plane arrays are read
     const LinearBlend<Type, L> blend(src, srcStep, dst);
     const SourceRectangle rectangle(xLo, yLo, xHi, yHi);
     for (int32_t i = 0; i < n; ++i) {

@@ -39,6 +39,7 @@ struct NearestCopy {
 // source: nothing here can check it.
 template <int32_t Type, int32_t L>
 void coord_row_nearest(QMV_COORD_PARAMS_nearest) {
+    if (n <= 0) return;  // before the plane arrays are read
     const NearestCopy<Type, L> copy(src, srcStep, dst);
     for (int32_t i = 0; i < n; ++i) copy.pixel(i, nearest_index(xs[i]), nearest_index(ys[i]));
 }
@@ -46,6 +47,7 @@ void coord_row_nearest(QMV_COORD_PARAMS_nearest) {
 // A pixel outside the rectangle keeps its destination samples.
 template <int32_t Type, int32_t L>
 void coord_row_nearest_bounded(QMV_COORD_PARAMS_nearest_bounded) {
+    if (n <= 0) return;
     const NearestCopy<Type, L> copy(src, srcStep, dst);
     const SourceRectangle rectangle(xLo, yLo, xHi, yHi);
     for (int32_t i = 0; i < n; ++i) {

@@ -454,20 +454,5 @@ TEST(CoordRowLinear, OnePixelSourceReadsOnlyThatPixel) {
     for (int32_t type : {type_u8, type_f32, type_u16}) for_each_member(type, body);
 }
 
-TEST(CoordRowLinear, NonPositiveCountsReadAndWriteNothing) {
-    const CoordFormat u8_3ch{type_u8, layout_3ch};
-    CoordImage image(u8_3ch, 2, 2);
-    CoordRun run(u8_3ch, 1);
-    for (const auto& build : runnable_builds()) {
-        for (int32_t n : {0, -7, INT32_MIN}) {
-            QMV_PER_BUILD(coord_row_linear_u8_3ch)
-            [build.index](image.src(), image.step(), run.dst(), nullptr, nullptr, n, 1, 1);
-            QMV_PER_BUILD(coord_row_linear_bounded_u8_3ch)
-            [build.index](image.src(), image.step(), run.dst(), nullptr, nullptr, n, 0, 0, 1, 1);
-        }
-        for (int32_t k = 0; k < 3; ++k) EXPECT_TRUE(run.untouched(k, 0));
-    }
-}
-
 }  // namespace
 }  // namespace qmv::testing

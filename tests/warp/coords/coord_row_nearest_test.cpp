@@ -172,20 +172,46 @@ TEST(CoordRowNearest, F32SamplesKeepTheirBitPatterns) {
             });
 }
 
-TEST(CoordRowNearest, NonPositiveCountsReadAndWriteNothing) {
-    const CoordFormat f32_4pl{type_f32, layout_4pl};
-    CoordImage image(f32_4pl, 2, 2);
-    CoordRun run(f32_4pl, 1);
+// Null images, plane arrays and coordinate arrays: a non-positive count
+// must return before anything is read, the plane addresses included.
+TEST(CoordRow, NonPositiveCountsReadAndWriteNothing) {
     for (const auto& build : runnable_builds()) {
+        SCOPED_TRACE(build.name);
         for (int32_t n : {0, -1, INT32_MIN}) {
-            // Null coordinate arrays: nothing may be read from them.
-            QMV_PER_BUILD(coord_row_nearest_f32_4pl)
-            [build.index](image.src(), image.step(), run.dst(), nullptr, nullptr, n);
-            QMV_PER_BUILD(coord_row_nearest_bounded_f32_4pl)
-            [build.index](image.src(), image.step(), run.dst(), nullptr, nullptr, n, 0, 0, 1, 1);
+            for (const auto& kernel : kNearestKernels)
+                kernel.per_build[build.index](nullptr, 8, nullptr, nullptr, nullptr, n);
+            for (const auto& kernel : kNearestBoundedKernels)
+                kernel.per_build[build.index](nullptr, 8, nullptr, nullptr, nullptr, n, 0, 0, 1, 1);
+            for (const auto& kernel : kLinearKernels)
+                kernel.per_build[build.index](nullptr, 8, nullptr, nullptr, nullptr, n, 1, 1);
+            for (const auto& kernel : kLinearBoundedKernels)
+                kernel.per_build[build.index](nullptr, 8, nullptr, nullptr, nullptr, n, 0, 0, 1, 1);
         }
-        for (int32_t k = 0; k < 4; ++k) EXPECT_TRUE(run.untouched(k, 0));
     }
+}
+
+// A rectangle with xLo > xHi or yLo > yHi admits no position: every pixel
+// is skipped and no source sample is read (the source planes are null).
+TEST(CoordRow, EmptyRectanglesSkipEveryPixel) {
+    const void* const null_planes[4] = {nullptr, nullptr, nullptr, nullptr};
+    const std::vector<float> xs = {1.0f, 1.5f, 2.0f}, ys = {1.0f, 1.5f, 2.0f};
+    const Rectangle empty[] = {{2, 1, 1, 2}, {1, 2, 2, 1}};
+    const int32_t n = static_cast<int32_t>(xs.size());
+    auto check = [&](const auto& kernel) {
+        SCOPED_TRACE(kernel.name);
+        const void* src = kernel.format.planar() ? static_cast<const void*>(null_planes) : nullptr;
+        for (const auto& build : runnable_builds()) {
+            SCOPED_TRACE(build.name);
+            for (const auto& r : empty) {
+                CoordRun run(kernel.format, n);
+                kernel.per_build[build.index](src, 16, run.dst(), xs.data(), ys.data(), n, r.xLo, r.yLo, r.xHi, r.yHi);
+                for (int32_t i = 0; i < n; ++i)
+                    for (int32_t k = 0; k < kernel.format.channels(); ++k) EXPECT_TRUE(run.untouched(k, i));
+            }
+        }
+    };
+    for (const auto& kernel : kNearestBoundedKernels) check(kernel);
+    for (const auto& kernel : kLinearBoundedKernels) check(kernel);
 }
 
 // Bounds that a float cannot hold exactly still bound the sampled rows
