@@ -25,9 +25,9 @@ ptrdiff_t row_offset(int32_t y, int32_t step) { return static_cast<ptrdiff_t>(st
 
 int32_t check_warp_arguments(const void* src, int32_t srcWidth, int32_t srcHeight, int32_t srcX, int32_t srcY,
                              int32_t srcW, int32_t srcH, const void* dst, int32_t dstX, int32_t dstY, int32_t dstW,
-                             int32_t dstH, int32_t pixel_format, const void* map, int32_t interpolation,
-                             EngineAccepts accepts, WarpRect* dstRect) {
-    if (!src || !dst || !map) return status_null_pointer;
+                             int32_t dstH, int32_t pixel_format, int32_t interpolation, EngineAccepts accepts,
+                             WarpRect* dstRect) {
+    if (!src || !dst) return status_null_pointer;
     if (srcWidth <= 0 || srcHeight <= 0 || srcX < 0 || srcY < 0 || srcW <= 0 || srcH <= 0 || dstX < 0 ||
         dstY < 0 || dstW <= 0 || dstH <= 0) {
         return status_size_error;

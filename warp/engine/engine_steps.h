@@ -30,15 +30,17 @@ struct WarpRect {
     int32_t left, top, right, bottom;
 };
 
-// status_null_pointer: src, dst or map null; status_size_error: a size or
+// status_null_pointer: src or dst null; status_size_error: a size or
 // origin out of range (also a destination region whose last column or row
 // is past int32); status_bad_interpolation; status_bad_pixel_format; then
 // status_null_pointer for a null plane address of a planar image. On
-// status_ok, *dstRect is the destination region.
+// status_ok, *dstRect is the destination region. A null map or
+// quadrilateral is the engine's to refuse, where it first reads it: until
+// then a call fails exactly as it would with a valid one.
 int32_t check_warp_arguments(const void* src, int32_t srcWidth, int32_t srcHeight, int32_t srcX, int32_t srcY,
                              int32_t srcW, int32_t srcH, const void* dst, int32_t dstX, int32_t dstY, int32_t dstW,
-                             int32_t dstH, int32_t pixel_format, const void* map, int32_t interpolation,
-                             EngineAccepts accepts, WarpRect* dstRect);
+                             int32_t dstH, int32_t pixel_format, int32_t interpolation, EngineAccepts accepts,
+                             WarpRect* dstRect);
 
 // v = c0*c4, w = c1*c3: singular when |(v - w) / v| <= 1e-10 for
 // |v| > 1e-200, else when |w| <= 1e-10. A map with a coefficient that is not

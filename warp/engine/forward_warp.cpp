@@ -50,8 +50,9 @@ int32_t forward_warp(const void* src, int32_t srcWidth, int32_t srcHeight, int32
                      int32_t interpolation) {
     WarpRect dst_rect;
     int32_t status = check_warp_arguments(src, srcWidth, srcHeight, srcX, srcY, srcW, srcH, dst, dstX, dstY, dstW,
-                                          dstH, pixel_format, forward, interpolation, {true, kF64}, &dst_rect);
+                                          dstH, pixel_format, interpolation, {true, kF64}, &dst_rect);
     if (status != status_ok) return status;
+    if (!forward) return status_null_pointer;
     if (map_is_singular(forward)) return status_bad_coefficients;
     const int32_t code = effective_code(interpolation & kInterpolationCodeMask, srcWidth, srcHeight);
 

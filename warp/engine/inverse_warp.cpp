@@ -37,8 +37,9 @@ int32_t affine_warp_inverse(const void* src, int32_t srcWidth, int32_t srcHeight
                             const AffineCoeffs* inverse, int32_t interpolation) {
     WarpRect dst_rect;
     int32_t status = check_warp_arguments(src, srcWidth, srcHeight, srcX, srcY, srcW, srcH, dst, dstX, dstY, dstW,
-                                          dstH, pixel_format, inverse, interpolation, {false, false}, &dst_rect);
+                                          dstH, pixel_format, interpolation, {false, false}, &dst_rect);
     if (status != status_ok) return status;
+    if (!inverse) return status_null_pointer;
     if (map_is_singular(inverse)) return status_bad_coefficients;
     const int32_t code = effective_code(interpolation & kInterpolationCodeMask, srcWidth, srcHeight);
 

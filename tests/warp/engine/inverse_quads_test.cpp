@@ -84,8 +84,13 @@ TEST(AffineWarpInverse, RefusesInCheckOrderAndWritesNothing) {
     const Roi all{0, 0, 8, 8};
     const Case cases[] = {
         {"null source first", 0, {0, 0, 0, 8}, all, &identity, linear, true, false, status_null_pointer},
-        {"null map", 0, all, all, nullptr, linear, false, false, status_null_pointer},
         {"empty source region", 0, {0, 0, 0, 8}, all, &identity, linear, false, false, status_size_error},
+        // The map is first read by the singular test: earlier checks decide as for a valid map.
+        {"empty source region before the null map", 0, {0, 0, 0, 8}, all, nullptr, linear, false, false,
+         status_size_error},
+        {"Catmull-Rom before the null map", 0, all, all, nullptr, catmull_rom, false, false,
+         status_bad_interpolation},
+        {"null map", 0, all, all, nullptr, linear, false, false, status_null_pointer},
         {"negative destination origin", 0, all, {-1, 0, 8, 8}, &identity, linear, false, false, status_size_error},
         {"Catmull-Rom", 0, all, all, &identity, catmull_rom, false, false, status_bad_interpolation},
         {"code 3 with smooth_edges", 0, all, all, &identity, 3 | kSmooth, false, false, status_bad_interpolation},
@@ -262,10 +267,16 @@ TEST(AffineWarpQuads, RefusesInCheckOrderAndWritesNothing) {
     };
     const Roi all{0, 0, 20, 20};
     const Case cases[] = {
-        {"null source quadrilateral", {0, 0, 0, 20}, nullptr, &kSquareMoved, linear, status_null_pointer},
-        {"null destination quadrilateral", all, &kSquare, nullptr, linear, status_null_pointer},
         {"empty source region", {0, 0, 20, 0}, &kSquare, &kSquareMoved, linear, status_size_error},
         {"Catmull-Rom", all, &kSquare, &kSquareMoved, catmull_rom, status_bad_interpolation},
+        // Each quadrilateral is first read by its convexity test: earlier checks decide as for valid ones.
+        {"empty source region before the null quadrilaterals", {0, 0, 0, 20}, nullptr, nullptr, linear,
+         status_size_error},
+        {"Catmull-Rom before the null quadrilaterals", all, nullptr, nullptr, catmull_rom, status_bad_interpolation},
+        {"null source quadrilateral", all, nullptr, &kSquareMoved, linear, status_null_pointer},
+        {"bad source quadrilateral before the null destination one", all, &bow_tie, nullptr, linear,
+         status_bad_quad},
+        {"null destination quadrilateral", all, &kSquare, nullptr, linear, status_null_pointer},
         {"two equal source vertices", all, &repeated, &kSquareMoved, linear, status_bad_quad},
         {"bow-tie destination", all, &kSquare, &bow_tie, linear, status_bad_quad},
         {"NaN vertex", all, &not_finite, &kSquareMoved, linear, status_bad_quad},
