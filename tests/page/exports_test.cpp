@@ -194,32 +194,35 @@ TEST(RotateExport, FailuresLeaveTheOutputRecordsAsPassed) {
 }
 
 TEST(RotateExport, OutputRecordCarriesSourceFieldsAndNoRectangle) {
-    TestPage page(7, 5, 24);
-    page.desc.bgr = 1;
-    page.desc.xres = 200;
-    page.desc.yres = 150;
-    page.desc.left = 3;
-    page.desc.right = 4;
-    page.desc.top = 1;
-    page.desc.bottom = 2;
-    for (float angle : {0.0f, 90.0f, 180.0f, 270.0f}) {
-        RotatedPage out;
-        out.result.reserved = 77;
-        rotate(page.desc, angle, 5, out);
-        ASSERT_EQ(out.status, export_ok) << angle;
-        EXPECT_EQ(out.desc.bgr, 1);
-        EXPECT_EQ(out.desc.xres, 200);
-        EXPECT_EQ(out.desc.yres, 150);
-        EXPECT_EQ(out.desc.bpp, 24);
-        EXPECT_EQ(out.desc.left, 0);
-        EXPECT_EQ(out.desc.top, 0);
-        EXPECT_EQ(out.desc.right, 0);
-        EXPECT_EQ(out.desc.bottom, 0);
-        EXPECT_EQ(out.desc.size, out.desc.height * out.desc.stride);
-        EXPECT_EQ(out.result.reserved, 77);
-        ASSERT_NE(out.result.handle, nullptr);
-        EXPECT_EQ(GlobalLock(out.result.handle), out.desc.data);  // handed over locked
-        GlobalUnlock(out.result.handle);
+    for (int32_t bpp : {1, 8, 24}) {
+        TestPage page(7, 5, bpp);
+        page.desc.bgr = 1;
+        page.desc.xres = 200;
+        page.desc.yres = 150;
+        page.desc.left = 3;
+        page.desc.right = 4;
+        page.desc.top = 1;
+        page.desc.bottom = 2;
+        for (float angle : kEveryPath) {
+            SCOPED_TRACE(::testing::Message() << "bpp " << bpp << " angle " << angle);
+            RotatedPage out;
+            out.result.reserved = 77;
+            rotate(page.desc, angle, 5, out);
+            ASSERT_EQ(out.status, export_ok);
+            EXPECT_EQ(out.desc.bgr, 1);
+            EXPECT_EQ(out.desc.xres, 200);
+            EXPECT_EQ(out.desc.yres, 150);
+            EXPECT_EQ(out.desc.bpp, bpp);
+            EXPECT_EQ(out.desc.left, 0);
+            EXPECT_EQ(out.desc.top, 0);
+            EXPECT_EQ(out.desc.right, 0);
+            EXPECT_EQ(out.desc.bottom, 0);
+            EXPECT_EQ(out.desc.size, out.desc.height * out.desc.stride);
+            EXPECT_EQ(out.result.reserved, 77);
+            ASSERT_NE(out.result.handle, nullptr);
+            EXPECT_EQ(GlobalLock(out.result.handle), out.desc.data);  // handed over locked
+            GlobalUnlock(out.result.handle);
+        }
     }
 }
 
