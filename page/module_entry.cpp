@@ -27,7 +27,8 @@ int32_t detect_skew_gray(const ImageDesc* page, double* angle, const char* modul
     BitmapDesc bits;
     to_bitmap_desc(page, &bits);
     bits.bpp = 1;
-    bits.stride = ((page->width + 31) / 32) * 4;
+    // 64 bits: a gray row of nearly 2^31 pixels is a valid page.
+    bits.stride = static_cast<int32_t>(((static_cast<int64_t>(page->width) + 31) / 32) * 4);
     const int64_t bits_size = static_cast<int64_t>(page->height) * bits.stride;
     if (bits_size > INT32_MAX) return -1;
     bits.size = static_cast<int32_t>(bits_size);
@@ -87,16 +88,24 @@ int32_t crop_gray_to_content(const ImageDesc* source, ImageDesc* output) {
     const int32_t width = ((box_width + 3) / 4) * 4, height = ((box_height + 3) / 4) * 4;
     auto* out = static_cast<uint8_t*>(output->data);
     if (!out) {
-        out = static_cast<uint8_t*>(heap_malloc(static_cast<size_t>(width) * static_cast<size_t>(height)));
+        const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height);
+        out = static_cast<uint8_t*>(heap_malloc(bytes));
         if (!out) {
             const DWORD error = GetLastError();
             return error != 0 ? static_cast<int32_t>(error) : static_cast<int32_t>(ERROR_NOT_ENOUGH_MEMORY);
         }
+        memset(out, 255, bytes);
     }
-    memset(out, 255, static_cast<size_t>(width) * static_cast<size_t>(height));
-    for (int32_t r = 0; r < box_height; ++r) {
-        memcpy(out + static_cast<ptrdiff_t>(r) * width,
-               pixels + static_cast<ptrdiff_t>(top + r) * source->stride + left, static_cast<size_t>(box_width));
+    // Every output row takes the box's columns from the source row it lies
+    // on; the rounded box may reach past the page's last row, which is paper.
+    for (int32_t r = 0; r < height; ++r) {
+        uint8_t* to = out + static_cast<ptrdiff_t>(r) * width;
+        if (top + r < source->height) {
+            memcpy(to, pixels + static_cast<ptrdiff_t>(top + r) * source->stride + left,
+                   static_cast<size_t>(box_width));
+        } else {
+            memset(to, 255, static_cast<size_t>(box_width));
+        }
     }
     output->data = out;
     output->width = output->stride = width;

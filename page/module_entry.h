@@ -31,9 +31,11 @@ constexpr int32_t kCropNotGray = 13;
 constexpr int32_t kCropNoContent = -1;
 
 // Cuts an 8-bit page down to the box of its content (pixels below 210 or
-// above 230), each side rounded up to a multiple of 4 and filled with 255
-// where the page ends. The pixels go to output->data when it is set, else to
-// a new C-heap block the caller frees with heap_free.
+// above 230), its width and height rounded up to a multiple of 4. Each
+// output row gets the box's columns of the source row it lies on, 255 past
+// the page's last row. The pixels go to output->data when it is set (only
+// those columns are written), else to a new C-heap block that is 255
+// elsewhere and that the caller frees with heap_free.
 int32_t crop_gray_to_content(const ImageDesc* source, ImageDesc* output);
 
 }  // namespace qmv

@@ -13,7 +13,9 @@
 
 namespace {
 
-constexpr size_t kMaxLine = 1024;  // longer lines are read in pieces and never match
+// A longer line is judged by its first kMaxLine - 1 characters; the rest of
+// it is skipped, never read as lines of its own.
+constexpr size_t kMaxLine = 1024;
 
 char* trim(char* text) {
     while (*text && isspace(static_cast<unsigned char>(*text))) ++text;
@@ -41,8 +43,13 @@ extern "C" UINT GetPrivateProfileIntA(const char* section, const char* key, int 
 
     char line[kMaxLine];
     bool in_section = false;
+    bool line_start = true;  // false while the rest of a long line comes in
     int result = defaultValue;
     while (fgets(line, sizeof line, stream)) {
+        const bool continued = !line_start;
+        const size_t length = strlen(line);
+        line_start = length > 0 && line[length - 1] == '\n';
+        if (continued) continue;
         char* text = trim(line);
         if (*text == ';' || *text == '#' || *text == '\0') continue;
         if (*text == '[') {

@@ -30,6 +30,7 @@ std::atomic<long> global_blocks{0};
 std::atomic<long> heap_blocks{0};
 std::string own_directory;          // with trailing separator
 std::string directory_without_separator;
+std::string moved_directory;        // reported instead when set
 
 std::string program_stem(const char* argv0) {
     std::string name = argv0 ? argv0 : "tests";
@@ -75,6 +76,7 @@ bool file_write_falls_short() { return take_countdown(short_write_countdown); }
 void global_blocks_changed(long delta) { global_blocks += delta; }
 void heap_blocks_changed(long delta) { heap_blocks += delta; }
 const char* module_directory_override() {
+    if (!moved_directory.empty()) return moved_directory.c_str();
     return directory_without_separator.empty() ? nullptr : directory_without_separator.c_str();
 }
 }  // namespace hook_points
@@ -116,6 +118,8 @@ void prepare_test_process(const char* argv0) {
 
 const char* module_directory() { return own_directory.c_str(); }
 
+void move_module_directory(const char* directory) { moved_directory = directory ? directory : ""; }
+
 void* shipped_library_symbol(const char* name) {
 #if defined(_WIN32)
     HMODULE library = GetModuleHandleA("QMVTILTA.dll");
@@ -136,6 +140,7 @@ void reset() {
     heap_alloc_countdown = -1;
     short_write_countdown = -1;
     module_lookup_forced_off = false;
+    moved_directory.clear();
 }
 
 }  // namespace test_hooks

@@ -37,6 +37,11 @@ void prepare_test_process(const char* argv0);
 // That directory, with its trailing separator.
 const char* module_directory();
 
+// Makes the module report `directory` (no trailing separator, need not
+// exist) as the one it was loaded from, until null or reset(). Only where
+// global_memory_hooks_available().
+void move_module_directory(const char* directory);
+
 // An export of the shipped library itself (the DLL or shared object built
 // beside the test), or of the system library a caller releases its blocks
 // with; null when it cannot be found.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "page/module_entry.h"
 #include "platform/heap.h"
 #include "platform/test_hooks.h"
@@ -8,7 +10,7 @@
 namespace qmv::testing {
 namespace {
 
-TEST(CropToContent, CopiesTheInclusiveBoxPaddedWithWhite) {
+TEST(CropToContent, CopiesTheInclusiveBoxRoundedUpToFour) {
     TestPage page(20, 12, 8, 20, 220);
     page.fill([](int32_t x, int32_t y, int32_t) {
         return static_cast<uint8_t>((x >= 3 && x <= 7 && y >= 2 && y <= 10) ? x * 10 + y : 220);
@@ -22,14 +24,29 @@ TEST(CropToContent, CopiesTheInclusiveBoxPaddedWithWhite) {
     EXPECT_EQ(out.right, 7);
     EXPECT_EQ(out.bottom, 11);
     EXPECT_EQ(out.size, 96);
+    // Rows of the rounded box inside the page come from the page (row 9 is
+    // source row 11, paper below the content); rows past it are 255.
     const auto* pixels = static_cast<const uint8_t*>(out.data);
     for (int32_t y = 0; y < 12; ++y) {
         for (int32_t x = 0; x < 8; ++x) {
-            const uint8_t expected = (x < 5 && y < 9) ? page.row(2 + y)[3 + x] : 255;
+            const uint8_t expected = (x < 5 && 2 + y < 12) ? page.row(2 + y)[3 + x] : 255;
             ASSERT_EQ(pixels[y * 8 + x], expected) << x << "," << y;
         }
     }
     heap_free(out.data);
+
+    // Into the caller's block: the box's columns of every row, nothing else.
+    std::vector<uint8_t> block(96, 0x11);
+    ImageDesc into{};
+    into.data = block.data();
+    ASSERT_EQ(crop_gray_to_content(&page.desc, &into), 0);
+    EXPECT_EQ(into.data, block.data());
+    for (int32_t y = 0; y < 12; ++y) {
+        for (int32_t x = 0; x < 8; ++x) {
+            const uint8_t expected = x >= 5 ? 0x11 : 2 + y < 12 ? page.row(2 + y)[3 + x] : 255;
+            ASSERT_EQ(block[y * 8 + x], expected) << x << "," << y;
+        }
+    }
 }
 
 TEST(CropToContent, RefusesOtherDepthsPagesWithoutContentAndReportsNoMemory) {

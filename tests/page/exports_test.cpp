@@ -5,10 +5,12 @@
 #include <string.h>
 
 #include <limits>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "page/module_entry.h"
+#include "page/settings.h"
 #include "platform/test_hooks.h"
 #include "tests/support/pages.h"
 #include "tests/support/settings_file.h"
@@ -18,35 +20,77 @@ namespace {
 
 constexpr float kSentinel = 12.5f;
 
+constexpr int32_t kBadDepths[] = {0, 2, 4, 16, 32};
+
 TEST(SkewExport, DepthOtherThan1_8_24LeavesTheAngleAlone) {
-    for (int32_t bpp : {0, 2, 4, 16, 32}) {
-        TestPage page(16, 16, 8);
-        page.desc.bpp = bpp;
-        float angle = kSentinel;
-        EXPECT_EQ(qmv_tilta(&page.desc, 0, 0, &angle), export_bad_depth) << bpp;
-        EXPECT_EQ(angle, kSentinel);
+    for (int32_t bpp : kBadDepths) {
+        for (bool pixels : {true, false}) {  // the depth is looked at before the page
+            TestPage page(16, 16, 8);
+            page.desc.bpp = bpp;
+            if (!pixels) page.desc.data = nullptr;
+            float angle = kSentinel;
+            EXPECT_EQ(qmv_tilta(&page.desc, 0, 0, &angle), export_bad_depth) << bpp;
+            EXPECT_EQ(angle, kSentinel);
+        }
     }
 }
 
+// Pages whose pixels cannot be read safely; each spoils a good 64 x 8 page.
+struct UnreadablePage {
+    const char* what;
+    void (*spoil)(ImageDesc&);
+};
+const UnreadablePage kUnreadablePages[] = {
+    {"no pixels", [](ImageDesc& d) { d.data = nullptr; }},
+    {"no width", [](ImageDesc& d) { d.width = 0; }},
+    {"negative height", [](ImageDesc& d) { d.height = -3; }},
+    {"stride below a row", [](ImageDesc& d) { d.stride = d.width * d.bpp / 8 - 1; }},
+    {"negative stride", [](ImageDesc& d) { d.stride = -64; }},
+    {"size beyond 32 bits", [](ImageDesc& d) { d.height = 1 << 28; }},
+    {"size beyond 32 bits by the stride", [](ImageDesc& d) { d.stride = 1 << 29; }},
+};
+
 TEST(SkewExport, UnreadablePageFailsWithZeroStored) {
-    struct Case {
-        const char* what;
-        void (*spoil)(ImageDesc&);
-    } cases[] = {
-        {"no pixels", [](ImageDesc& d) { d.data = nullptr; }},
-        {"no width", [](ImageDesc& d) { d.width = 0; }},
-        {"negative height", [](ImageDesc& d) { d.height = -3; }},
-        {"stride below a row", [](ImageDesc& d) { d.stride = d.width - 1; }},
-        {"negative stride", [](ImageDesc& d) { d.stride = -64; }},
-        {"size beyond 32 bits", [](ImageDesc& d) { d.height = 1 << 28; }},
-    };
-    for (const Case& c : cases) {
-        TestPage page(64, 8, 8);
-        c.spoil(page.desc);
-        float angle = kSentinel;
-        EXPECT_EQ(qmv_tilta(&page.desc, 0, 0, &angle), export_failed) << c.what;
-        EXPECT_EQ(angle, 0.0f) << c.what;
+    for (const UnreadablePage& c : kUnreadablePages) {
+        for (int32_t bpp : {1, 8, 24}) {
+            TestPage page(64, 8, bpp);
+            c.spoil(page.desc);
+            float angle = kSentinel;
+            EXPECT_EQ(qmv_tilta(&page.desc, 0, 0, &angle), export_failed) << c.what << ", bpp " << bpp;
+            EXPECT_EQ(angle, 0.0f) << c.what;
+        }
     }
+}
+
+TEST(SkewExport, PagesAreReadInPlaceAndTheBilevelCopyIsFreed) {
+    for (int32_t bpp : {1, 8, 24}) {
+        TestPage page(64, 48, bpp);
+        page.fill([](int32_t x, int32_t y, int32_t k) { return static_cast<uint8_t>(x * 5 + y * 3 + k); });
+        const auto original = page.pixels;
+        const long heap_blocks = test_hooks::live_heap_blocks();
+        float angle = kSentinel;
+        qmv_tilta(&page.desc, 0, 0, &angle);
+        EXPECT_EQ(test_hooks::live_heap_blocks(), heap_blocks) << bpp;
+        EXPECT_EQ(page.pixels, original) << bpp;
+    }
+}
+
+TEST(SkewExport, WidestGrayRowIsSizedWithoutOverflow) {
+    // One gray row of 2^31 - 1 pixels is a valid page; its 1-bit copy cannot
+    // be had here, and the sizes leading up to that must not overflow.
+    uint8_t pixel = 0;
+    ImageDesc page{};
+    page.data = &pixel;
+    page.bpp = 8;
+    page.width = page.stride = std::numeric_limits<int32_t>::max();
+    page.height = 1;
+    const long heap_blocks = test_hooks::live_heap_blocks();
+    float angle = kSentinel;
+    test_hooks::fail_heap_alloc_after(0);
+    EXPECT_EQ(qmv_tilta(&page, 0, 0, &angle), export_failed);
+    test_hooks::reset();
+    EXPECT_EQ(angle, 0.0f);
+    EXPECT_EQ(test_hooks::live_heap_blocks(), heap_blocks);
 }
 
 TEST(SkewExport, ModuleThatCannotFindItselfFails) {
@@ -57,6 +101,41 @@ TEST(SkewExport, ModuleThatCannotFindItselfFails) {
     EXPECT_EQ(qmv_tilta(&page.desc, 0, 0, &angle), export_failed);
     test_hooks::reset();
     EXPECT_EQ(angle, 0.0f);
+}
+
+TEST(ModulePath, NamesThatDoNotFitTheirBuffersCountAsNotFound) {
+    if (!test_hooks::global_memory_hooks_available()) GTEST_SKIP() << "module lookup is the real one here";
+    char name[1024];
+    ASSERT_GT(GetModuleFileNameA(GetModuleHandleA(kModuleFileName), name, sizeof name), 0u);
+    const size_t file_part = strlen(strrchr(name, kPathSeparator));  // separator and file name
+    const size_t limit = kModulePathChars - 1;                        // characters before the terminator
+    struct Restore {
+        ~Restore() { test_hooks::reset(); }
+    } restore;
+
+    // Directory lengths, trailing separator included, across both limits:
+    // the module's own name and the settings path within 259 characters.
+    for (size_t directory_length = 200; directory_length <= 264; ++directory_length) {
+        SCOPED_TRACE(directory_length);
+        const std::string directory = "/" + std::string(directory_length - 2, 'd');
+        test_hooks::move_module_directory(directory.c_str());
+        const bool found = directory.size() + file_part <= limit;
+        const bool fits = found && directory_length + strlen(kSettingsFileName) <= limit;
+        char out[kModulePathChars];
+        EXPECT_EQ(find_module_directory(kModuleFileName, out), found);
+        if (found) {
+            EXPECT_EQ(std::string(out), directory + kPathSeparator);
+        }
+        EXPECT_EQ(build_settings_path(), fits ? 0 : -1);
+    }
+
+    // A path that cannot be built leaves the last one that could.
+    SettingsFile settings("[Harvelin]\nALINE_4=1\n");
+    test_hooks::move_module_directory(nullptr);
+    ASSERT_EQ(build_settings_path(), 0);
+    test_hooks::move_module_directory(("/" + std::string(300, 'd')).c_str());
+    EXPECT_EQ(build_settings_path(), -1);
+    EXPECT_EQ(read_setting_int(kSettingsSection, kRowPaddingKey, 0, nullptr), 1);
 }
 
 // Byte images of the records, to show that a failure leaves them as passed.
@@ -80,29 +159,32 @@ void expect_rotation_fails_untouched(const ImageDesc& source, float angle, int32
     EXPECT_EQ(bytes_of(result), result_before);
 }
 
+constexpr float kEveryPath[] = {0.0f, 90.0f, 180.0f, 270.0f, 7.5f};
+
 TEST(RotateExport, FailuresLeaveTheOutputRecordsAsPassed) {
     const long blocks = test_hooks::live_global_blocks();
-    {
-        TestPage page(8, 4, 8);
-        page.desc.bpp = 16;
-        expect_rotation_fails_untouched(page.desc, 90.0f, 5);
-        page.desc.bpp = 32;
-        expect_rotation_fails_untouched(page.desc, 0.0f, 5);
+    for (int32_t bpp : kBadDepths) {
+        for (float angle : kEveryPath) {
+            SCOPED_TRACE(::testing::Message() << "bpp " << bpp << " angle " << angle);
+            TestPage page(8, 4, 8);
+            page.desc.bpp = bpp;
+            expect_rotation_fails_untouched(page.desc, angle, 5);
+        }
     }
     for (float angle : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                         -std::numeric_limits<float>::infinity()}) {
         TestPage page(8, 4, 24);
         expect_rotation_fails_untouched(page.desc, angle, 5);
     }
-    {
-        TestPage page(8, 4, 8);
-        page.desc.data = nullptr;
-        expect_rotation_fails_untouched(page.desc, 0.0f, 5);
-    }
-    {
-        TestPage page(8, 4, 24);
-        page.desc.stride = 23;  // one byte short of a row
-        expect_rotation_fails_untouched(page.desc, 180.0f, 5);
+    for (const UnreadablePage& c : kUnreadablePages) {
+        for (int32_t bpp : {1, 8, 24}) {
+            for (float angle : kEveryPath) {
+                SCOPED_TRACE(::testing::Message() << c.what << ", bpp " << bpp << " angle " << angle);
+                TestPage page(64, 8, bpp);
+                c.spoil(page.desc);
+                expect_rotation_fails_untouched(page.desc, angle, 5);
+            }
+        }
     }
     {
         TestPage page(40, 1, 24);  // one row cannot be interpolated
@@ -112,32 +194,35 @@ TEST(RotateExport, FailuresLeaveTheOutputRecordsAsPassed) {
 }
 
 TEST(RotateExport, OutputRecordCarriesSourceFieldsAndNoRectangle) {
-    TestPage page(7, 5, 24);
-    page.desc.bgr = 1;
-    page.desc.xres = 200;
-    page.desc.yres = 150;
-    page.desc.left = 3;
-    page.desc.right = 4;
-    page.desc.top = 1;
-    page.desc.bottom = 2;
-    for (float angle : {0.0f, 90.0f, 180.0f, 270.0f}) {
-        RotatedPage out;
-        out.result.reserved = 77;
-        rotate(page.desc, angle, 5, out);
-        ASSERT_EQ(out.status, export_ok) << angle;
-        EXPECT_EQ(out.desc.bgr, 1);
-        EXPECT_EQ(out.desc.xres, 200);
-        EXPECT_EQ(out.desc.yres, 150);
-        EXPECT_EQ(out.desc.bpp, 24);
-        EXPECT_EQ(out.desc.left, 0);
-        EXPECT_EQ(out.desc.top, 0);
-        EXPECT_EQ(out.desc.right, 0);
-        EXPECT_EQ(out.desc.bottom, 0);
-        EXPECT_EQ(out.desc.size, out.desc.height * out.desc.stride);
-        EXPECT_EQ(out.result.reserved, 77);
-        ASSERT_NE(out.result.handle, nullptr);
-        EXPECT_EQ(GlobalLock(out.result.handle), out.desc.data);  // handed over locked
-        GlobalUnlock(out.result.handle);
+    for (int32_t bpp : {1, 8, 24}) {
+        TestPage page(7, 5, bpp);
+        page.desc.bgr = 1;
+        page.desc.xres = 200;
+        page.desc.yres = 150;
+        page.desc.left = 3;
+        page.desc.right = 4;
+        page.desc.top = 1;
+        page.desc.bottom = 2;
+        for (float angle : kEveryPath) {
+            SCOPED_TRACE(::testing::Message() << "bpp " << bpp << " angle " << angle);
+            RotatedPage out;
+            out.result.reserved = 77;
+            rotate(page.desc, angle, 5, out);
+            ASSERT_EQ(out.status, export_ok);
+            EXPECT_EQ(out.desc.bgr, 1);
+            EXPECT_EQ(out.desc.xres, 200);
+            EXPECT_EQ(out.desc.yres, 150);
+            EXPECT_EQ(out.desc.bpp, bpp);
+            EXPECT_EQ(out.desc.left, 0);
+            EXPECT_EQ(out.desc.top, 0);
+            EXPECT_EQ(out.desc.right, 0);
+            EXPECT_EQ(out.desc.bottom, 0);
+            EXPECT_EQ(out.desc.size, out.desc.height * out.desc.stride);
+            EXPECT_EQ(out.result.reserved, 77);
+            ASSERT_NE(out.result.handle, nullptr);
+            EXPECT_EQ(GlobalLock(out.result.handle), out.desc.data);  // handed over locked
+            GlobalUnlock(out.result.handle);
+        }
     }
 }
 
@@ -145,7 +230,7 @@ TEST(RotateExport, AllocationFailuresFreeEverything) {
     if (!test_hooks::global_memory_hooks_available()) GTEST_SKIP() << "movable memory is the real one here";
     TestPage page(9, 6, 8);
     const long blocks = test_hooks::live_global_blocks();
-    for (float angle : {0.0f, 90.0f, 180.0f, 270.0f}) {
+    for (float angle : kEveryPath) {
         test_hooks::fail_global_alloc_after(0);
         expect_rotation_fails_untouched(page.desc, angle, 5);
         test_hooks::fail_global_lock_after(0);

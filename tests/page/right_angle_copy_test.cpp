@@ -35,9 +35,12 @@ TEST(RightAngleCopy, EveryPixelLandsWhereTheTurnPutsIt) {
     SettingsFile settings("[Harvelin]\nALINE_4=1\n");
     const TurnCase turns[] = {{0, 0},     {360, 0},    {-360, 0}, {720, 0},   {90, 90},  {-270, 90}, {450, 90},
                               {180, 180}, {-180, 180}, {540, 180}, {270, 270}, {-90, 270}, {630, 270}};
+    struct Size {
+        int32_t width, height;
+    };
     for (int32_t bpp : {8, 24}) {
-        for (int32_t width : {1, 2, 5, 7, 13}) {
-            const int32_t height = 3 + width % 4;
+        for (const Size& size : {Size{1, 1}, Size{2, 3}, Size{5, 1}, Size{7, 4}, Size{13, 2}, Size{1, 6}}) {
+            const int32_t width = size.width, height = size.height;
             TestPage page(width, height, bpp, 0, 0xEE);
             page.fill(sample);
             const auto original = page.pixels;
@@ -153,6 +156,7 @@ TEST(RowPaddingSetting, DecidesWhetherUprightRowsArePacked) {
         ASSERT_EQ(out.status, export_ok);
         EXPECT_EQ(out.desc.stride, c.stride);
         EXPECT_EQ(out.desc.size, 4 * c.stride);
+        EXPECT_EQ(GlobalSize(out.result.handle), 4u * 104u);  // packed in place in the padded block
         for (int32_t y = 0; y < 4; ++y) EXPECT_EQ(memcmp(out.row(y), page.row(y), 101), 0);
     }
 }
