@@ -100,6 +100,14 @@ struct SourceLimits {
     int32_t yMax;
 };
 
+// Taps i-1, i, i+1, i+2 of one axis of a 4x4 cubic block, clamped into the
+// image; the Catmull-Rom kernels then rewrite them as column offsets or row
+// deltas for their edge routines. One type for every build, so the tap
+// routines of the four builds take the same records.
+struct CubicTaps {
+    int32_t tap[4];
+};
+
 // The row-kernel call: one call per warp, for rows yFirst..yLast at once.
 //   src      source pixel (0, 0), or the array of source plane addresses
 //   dst      destination row yFirst at column 0, or an array of plane

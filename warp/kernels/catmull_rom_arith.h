@@ -1,7 +1,7 @@
 // Arithmetic of the Catmull-Rom row kernels of every sample type, and the
 // association of the 4x4 sums that the f64 cubic kernels share with them.
 //
-//   CubicTaps, clamp_cubic_taps        tap indices of one axis, clamped
+//   clamp_cubic_taps                   tap indices of one axis, clamped
 //   taps_as_column_offsets, taps_as_row_deltas
 //   weights_scheme_d, weights_f64_form, weights_scheme_v
 //                                      Keys (a = -0.5) weights of a fraction
@@ -26,12 +26,6 @@
 #include "warp/this_build.h"
 
 QMV_BUILD_BEGIN
-
-// Taps i-1, i, i+1, i+2 of one axis, clamped into the image; the kernels
-// then rewrite them as column offsets or row deltas.
-struct CubicTaps {
-    int32_t tap[4];
-};
 
 // i = trunc(1e-7 + coord), the same integer position the kernels take. The
 // taps are formed in 64 bits so that a position near the ends of int32 (or

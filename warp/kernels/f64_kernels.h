@@ -37,9 +37,12 @@ QMV_BUILD_BEGIN
 // Nearest index of one axis. SSE2 variant: trunc(s + 0.5), so 2.5 goes to
 // 3 and the largest double below 0.5 to 1 (the sum rounds to 1.0); vector
 // variant: to nearest, ties to even (2.5 goes to 2). Either result is then
-// held to 0..max; a NaN position gives 0.
+// held to 0..max; a NaN position gives 0. The index of a position inside
+// the image must not depend on the limits, so a negative limit, which names
+// no column (the engines pass 0 or more), bounds nothing.
 template <ArithVariant V>
-inline int32_t f64_nearest_index(double s, int32_t max) {
+inline int32_t f64_nearest_index(double s, int32_t limit) {
+    const int32_t max = limit < 0 ? INT32_MAX : limit;
     int32_t i;
     if constexpr (V == ArithVariant::sse2) {
         const double u = s + 0.5;

@@ -458,6 +458,72 @@ TEST(CatmullRomPixelRoutines, InnerRoutinesOfEveryBuildAreTheDoublePath) {
     }
 }
 
+// The edge routines and the tap clamping of every build, called as a
+// kernel calls them: records from cubic_clamp_taps, rewritten as column
+// offsets and row deltas, the block address at the first clamped taps.
+// x taps {0, 0, 1, 2} (offsets {0, 0, 1, 2}), y taps {5, 6, 6, 6} (deltas
+// {1, 1, 0, 0}); every build writes the double path's bits.
+template <class T, class ClampTaps, class Edge, class EdgePlanar>
+void expect_edge_routines(ClampTaps clamp_taps, Edge edge, EdgePlanar edge_planar) {
+    const FracOf<T> fx = static_cast<FracOf<T>>(-5e-8), fy = static_cast<FracOf<T>>(0.7);
+    const int32_t cols[4] = {0, 0, 1, 2}, rows[4] = {5, 6, 6, 6};
+    CubicTaps tx, ty;
+    clamp_taps(-5e-8, 8, &tx);
+    clamp_taps(6 + 1e-9, 7, &ty);
+    for (int32_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(tx.tap[k], cols[k]) << k;
+        EXPECT_EQ(ty.tap[k], rows[k]) << k;
+    }
+    testref::taps_as_column_offsets(&tx);
+    testref::taps_as_row_deltas(&ty);
+    const int32_t offsets[4] = {0, 0, 1, 2}, deltas[4] = {1, 1, 0, 0};
+    for (int32_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(tx.tap[k], offsets[k]) << k;
+        EXPECT_EQ(ty.tap[k], deltas[k]) << k;
+    }
+
+    Image<T> img(8, 7, layout_3of4ch), out(1, 1, layout_3of4ch);
+    crtest::fill_random(img, 51);
+    crtest::fill_random(out, 52);
+    const T kept = out.get(3, 0, 0);
+    edge(reinterpret_cast<const T*>(img.addr(0, 0, 5)), img.step(), 4, reinterpret_cast<T*>(out.addr(0, 0, 0)), 3,
+         fx, fy, &tx, &ty);
+    for (int32_t c = 0; c < 3; ++c)
+        EXPECT_EQ(crtest::bits_of(out.get(c, 0, 0)), crtest::bits_of(ref_value(img, c, cols, rows, fx, fy, false)));
+    EXPECT_EQ(crtest::bits_of(out.get(3, 0, 0)), crtest::bits_of(kept));
+
+    Image<T> planes(8, 7, layout_4pl, true), planes_out(3, 1, layout_4pl);
+    crtest::fill_random(planes, 53);
+    const T* src[4];
+    T* dst[4];
+    for (int32_t p = 0; p < 4; ++p) {
+        src[p] = reinterpret_cast<const T*>(planes.row0(p));
+        dst[p] = reinterpret_cast<T*>(planes_out.row0(p));
+    }
+    edge_planar(src, planes.step(), 5 * planes.step(), dst, 2, 4, fx, fy, &tx, &ty);
+    for (int32_t p = 0; p < 4; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(crtest::bits_of(planes_out.get(p, 2, 0)),
+                  crtest::bits_of(ref_value(planes, p, cols, rows, fx, fy, false)));
+    }
+}
+
+TEST(CatmullRomPixelRoutines, EdgeRoutinesOfEveryBuildTakeTheRewrittenTaps) {
+    for (const auto& build : testing::runnable_builds()) {
+        SCOPED_TRACE(build.name);
+        const int b = build.index;
+        const auto clamp_taps = QMV_PER_BUILD(cubic_clamp_taps)[b];
+        expect_edge_routines<uint8_t>(clamp_taps, QMV_PER_BUILD(catmull_rom_pixel_edge_u8)[b],
+                                      QMV_PER_BUILD(catmull_rom_pixel_edge_u8_planar)[b]);
+        expect_edge_routines<uint16_t>(clamp_taps, QMV_PER_BUILD(catmull_rom_pixel_edge_u16)[b],
+                                       QMV_PER_BUILD(catmull_rom_pixel_edge_u16_planar)[b]);
+        expect_edge_routines<float>(clamp_taps, QMV_PER_BUILD(catmull_rom_pixel_edge_f32)[b],
+                                    QMV_PER_BUILD(catmull_rom_pixel_edge_f32_planar)[b]);
+        expect_edge_routines<double>(clamp_taps, QMV_PER_BUILD(catmull_rom_pixel_edge_f64)[b],
+                                     QMV_PER_BUILD(catmull_rom_pixel_edge_f64_planar)[b]);
+    }
+}
+
 // Whole warps: turned, scaled, shifted by ties and just below whole
 // positions, with small sources that are all border, over spans with an
 // empty row in the middle and rows before and after the spans left alone.

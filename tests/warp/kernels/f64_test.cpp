@@ -195,6 +195,35 @@ TEST(F64Nearest, EachVariantRoundsByItsRuleAndStaysInside) {
     }
 }
 
+// Nearest takes its index from the position alone: limits that are no
+// column or row (negative) or lie far beyond the image change nothing for
+// positions inside it.
+TEST(F64Nearest, PositionsInsideDoNotDependOnTheLimits) {
+    const SourceLimits limits[] = {{-1, -1}, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, {-5, 100000}};
+    const double positions[][2] = {{2.5, 2.5}, {0.2, 3.7}, {-0.4, 4.0}, {7.0, 0.49999999999999994}};
+    for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
+        SCOPED_TRACE(crtest::layout_name(layout));
+        const Image<double> img = index_image(8, 5, layout);
+        for (const KernelCase& kc : f64_kernels(nearest, layout)) {
+            SCOPED_TRACE(kc.name);
+            for (const auto& p : positions) {
+                const std::vector<double> want = crtest::probe(kc.kernel, img, p[0], p[1]);
+                for (const SourceLimits& lim : limits) {
+                    Image<double> dst(1, 1, layout);
+                    crtest::fill_random(dst, 7);
+                    const WarpRowSpan span{0, 0};
+                    const AffineCoeffs m{0.0, 0.0, p[0], 0.0, 0.0, p[1]};
+                    std::vector<void*> holder;
+                    kc.kernel(img.src_arg(), dst.dst_arg(0, holder), img.step(), dst.step(), 0, 0, &span, &m, lim,
+                              nullptr);
+                    for (int32_t c = 0; c < crtest::written_channels(layout); ++c)
+                        EXPECT_EQ(dst.get(c, 0, 0), want[c]) << p[0] << " " << p[1] << " limits " << lim.xMax;
+                }
+            }
+        }
+    }
+}
+
 TEST(F64Linear, EachVariantTakesItsCellAndFraction) {
     // Columns hold v[x] in row 1 (fraction 0 along y gives the top row).
     const double v[8] = {3, -1, 4, 1.5, -9, 2.25, 6, 0.1};
