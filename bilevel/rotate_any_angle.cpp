@@ -178,10 +178,11 @@ int32_t segment_x_at(int32_t y, int32_t x0, int32_t y0, int32_t x1, int32_t y1) 
 
 // Paints from each edge line of the turned page to the output's border: the
 // union of the four outer half-planes is everything outside the page. The
-// edges are named from the page's top vertex clockwise (top-right, then
-// bottom-right, bottom-left, top-left edge), so that top and bottom edges
-// are swept by columns and the side edges by rows at every angle, and no
-// sweep divides by an edge's zero extent.
+// edges A-B and C-D are swept by columns, B-C and D-A by rows; A to D are
+// the source's corners (0, 0), (W - 1, 0), (W - 1, H - 1), (0, H - 1) for
+// turns of less than a quarter either way, and the same corners renamed a
+// quarter or a half round for larger turns, so that every sweep paints away
+// from the page and none divides by an edge's zero extent.
 void draw_rotated_frame(const FixedRotation* m, BitmapDesc* destination, const BitmapDesc* source) {
     if (source->width < 2 || source->height < 2) return;
     if (destination->width > kMaxFixed16Side || destination->height > kMaxFixed16Side) return;
@@ -190,13 +191,17 @@ void draw_rotated_frame(const FixedRotation* m, BitmapDesc* destination, const B
     for (const Point16& p : corner) {
         if (p.x < INT32_MIN || p.x > INT32_MAX || p.y < INT32_MIN || p.y > INT32_MAX) return;
     }
-    // Quarter of the turn: which corner is the top vertex.
+    // How far the corners' names move round the page. While m00 > 0 the
+    // source's top and bottom edges stay the turned page's upper and lower
+    // sides and its left and right edges its sides, so they keep their
+    // names; further round, the names move on by a quarter so that the edges
+    // swept by columns are again the upper and lower ones.
     int32_t quarter;
-    if (m->m00 > 0 && m->m10 >= 0) {
+    if (m->m00 > 0) {
         quarter = 0;
-    } else if (m->m00 <= 0 && m->m10 > 0) {
+    } else if (m->m10 > 0) {
         quarter = 1;
-    } else if (m->m00 < 0 && m->m10 <= 0) {
+    } else if (m->m00 < 0) {
         quarter = 2;
     } else {
         quarter = 3;

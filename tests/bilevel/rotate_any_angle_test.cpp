@@ -297,7 +297,7 @@ int page_side(const FixedRotation& r, int32_t w, int32_t h, int32_t u, int32_t v
 }
 
 TEST(AnyAngleFrame, PaintsOutsideThePageAtEveryAngle) {
-    const double angles[] = {10, 45, 80, 90.5, 135, 181, 260, 300, 359, -20, -100};
+    const double angles[] = {10, 45, 80, 90, 90.5, 135, 180, 181, 260, 270, 300, 359, -20, -100};
     for (double angle : angles) {
         for (int density : {0, 100}) {
             BitPage page(40, 25, 3, 1, density);
@@ -330,6 +330,46 @@ TEST(AnyAngleFrame, PaintsOutsideThePageAtEveryAngle) {
                       std::vector<uint8_t>(plain.desc.data + static_cast<size_t>(h) * plain.desc.stride,
                                            plain.desc.data + plain.desc.size));
         }
+    }
+}
+
+// The frame's sweeps as they stand for a turn of less than a quarter either
+// way: from the mapped top edge (0, 0)-(W-1, 0) and bottom edge
+// (W-1, H-1)-(0, H-1) to the border by columns, from the right edge
+// (W-1, 0)-(W-1, H-1) and left edge (0, H-1)-(0, 0) by rows.
+void literal_frame(const BitmapDesc& source, const FixedRotation& m, BitmapDesc* out) {
+    const int32_t w = source.width - 1, h = source.height - 1;
+    const int32_t ax = static_cast<int32_t>(m.offX), ay = static_cast<int32_t>(m.offY);
+    const int32_t bx = ax + m.m00 * w, by = ay + m.m10 * w;
+    const int32_t cx = bx + m.m01 * h, cy = by + m.m11 * h;
+    const int32_t dx = ax + m.m01 * h, dy = ay + m.m11 * h;
+    CABitmap b;
+    b.Attach(*out);
+    for (int32_t x = 0; x < out->width; ++x) {
+        b.DrawLine(x, segment_y_at(x, ax, ay, bx, by), x, 0, 1);
+        b.DrawLine(x, segment_y_at(x, cx, cy, dx, dy), x, out->height - 1, 1);
+    }
+    for (int32_t y = 0; y < out->height; ++y) {
+        b.DrawLine(segment_x_at(y, bx, by, cx, cy), y, out->width - 1, y, 1);
+        b.DrawLine(segment_x_at(y, dx, dy, ax, ay), y, 0, y, 1);
+    }
+}
+
+TEST(AnyAngleFrame, UnderAQuarterEitherWayTheEdgesKeepTheirSweeps) {
+    for (double angle : {0.5, 10.0, 45.0, 80.0, 89.5, 271.0, 300.0, 359.5, -0.5, -20.0, -60.0, -89.5}) {
+        BitPage page(40, 25, 7, 1, 50);
+        Turned framed(page.desc(), angle, 1);
+        Turned expected(page.desc(), angle, 0);
+        ASSERT_NE(framed.block, nullptr);
+        ASSERT_NE(expected.block, nullptr);
+        FixedRotation m = fixed_rotation_for(angle);
+        BitmapDesc size{};
+        BitmapDesc source = page.desc();
+        ASSERT_EQ(bilevel_rotated_extent(&source, &m, &size), 0);
+        literal_frame(source, m, &expected.desc);
+        EXPECT_EQ(std::vector<uint8_t>(framed.desc.data, framed.desc.data + framed.desc.size),
+                  std::vector<uint8_t>(expected.desc.data, expected.desc.data + expected.desc.size))
+            << angle;
     }
 }
 
