@@ -120,6 +120,45 @@ int32_t map_forward(BitmapDesc* d, const BitmapDesc* s, const FixedRotation* m) 
 
 int32_t clamp_to(int32_t v, int32_t low, int32_t high) { return v < low ? low : (v > high ? high : v); }
 
+// Toward zero, clamped into int32; a NaN gives INT32_MIN.
+int32_t saturating_trunc(double v) {
+    if (v != v) return INT32_MIN;
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+bool fits_int32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
+// The coordinate b at `at` of the line through the 16.16 points (a0, b0) and
+// (a1, b1), a being the coordinate swept: t = ((at << 16) - a0) Div (a1 - a0),
+// b = ((b1 - b0) Mul t) Add b0, whole pixels toward zero. Where a step of
+// that sum leaves 32 bits (a steep edge swept across its short extent, the
+// line far outside the page), the wrapped Fixed16 value would land
+// anywhere; the exact value, clamped into int32, is used instead.
+int32_t line_position_at(int32_t at, int32_t a0, int32_t b0, int32_t a1, int32_t b1) {
+    const int64_t along = static_cast<int64_t>(at) * 65536 - a0;
+    const int64_t extent = static_cast<int64_t>(a1) - a0;
+    const int64_t rise = static_cast<int64_t>(b1) - b0;
+    if (fits_int32(along) && fits_int32(extent) && fits_int32(rise)) {
+        const Fixed16 t = Fixed16(static_cast<int32_t>(along)).Div(static_cast<int32_t>(extent));
+        const double exact_t = static_cast<double>(along) / static_cast<double>(extent) * kFixedOne;
+        if (exact_t > -2147483649.0 && exact_t < 2147483648.0) {
+            // |rise * t| < 2^62: the product is exact in 64 bits.
+            const int64_t product = rise * t.value;
+            const int64_t b = (product >= 0 ? product / 65536 : -((-product + 65535) / 65536)) + b0;
+            if (fits_int32(b)) {
+                const Fixed16 sum = Fixed16(static_cast<int32_t>(rise)).Mul(t).Add(b0);
+                return trunc_to_int32(sum.ToDouble());
+            }
+            return saturating_trunc(static_cast<double>(b) / kFixedOne);
+        }
+    }
+    // t itself is beyond 16.16.
+    const double b = static_cast<double>(rise) * (static_cast<double>(along) / static_cast<double>(extent)) + b0;
+    return saturating_trunc(b / kFixedOne);
+}
+
 }  // namespace
 
 FixedRotation fixed_rotation_for(double angle) {
@@ -165,15 +204,11 @@ int32_t rotate_bilevel_neg(BitmapDesc* destination, const BitmapDesc* source, co
 }
 
 int32_t segment_y_at(int32_t x, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    const Fixed16 t = Fixed16(wrap_to_int32(static_cast<uint32_t>(x) << 16)).Sub(x0).Div(Fixed16(x1).Sub(x0));
-    const Fixed16 y = Fixed16(y1).Sub(y0).Mul(t).Add(y0);
-    return trunc_to_int32(y.ToDouble());
+    return line_position_at(x, x0, y0, x1, y1);
 }
 
 int32_t segment_x_at(int32_t y, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    const Fixed16 t = Fixed16(wrap_to_int32(static_cast<uint32_t>(y) << 16)).Sub(y0).Div(Fixed16(y1).Sub(y0));
-    const Fixed16 x = Fixed16(x1).Sub(x0).Mul(t).Add(x0);
-    return trunc_to_int32(x.ToDouble());
+    return line_position_at(y, y0, x0, y1, x1);
 }
 
 // Paints from each edge line of the turned page to the output's border: the

@@ -373,6 +373,37 @@ TEST(AnyAngleFrame, UnderAQuarterEitherWayTheEdgesKeepTheirSweeps) {
     }
 }
 
+// Near a quarter turn the edges swept across their short extent are steep:
+// far from such an edge its line leaves the 16.16 range, which must read as
+// far off the page, not as a wrapped position on it.
+TEST(AnyAngleFrame, SteepEdgesOfLargePagesStayOffThePage) {
+    for (double angle : {89.0, 179.0, 271.0}) {
+        BitPage page(1400, 600, 5, 0, 0);
+        Turned framed(page.desc(), angle, 1);
+        ASSERT_NE(framed.block, nullptr);
+        FixedRotation r = fixed_rotation_for(angle);
+        BitmapDesc size{};
+        BitmapDesc src = page.desc();
+        ASSERT_EQ(bilevel_rotated_extent(&src, &r, &size), 0);
+        int64_t inside_painted = 0, outside_left = 0;
+        for (int32_t v = 0; v < framed.desc.height; ++v) {
+            for (int32_t u = 0; u < framed.desc.width; ++u) {
+                const int side = page_side(r, 1400, 600, u, v);
+                if (side == 1 && framed.bit(u, v)) ++inside_painted;
+                if (side == -1 && !framed.bit(u, v)) ++outside_left;
+            }
+        }
+        EXPECT_EQ(inside_painted, 0) << angle;
+        EXPECT_EQ(outside_left, 0) << angle;
+    }
+    // The lines themselves: exact, clamped into 32 bits.
+    EXPECT_EQ(segment_y_at(600, 0, 0, 1 << 16, 2000 << 16), 1200000);
+    EXPECT_EQ(segment_y_at(600, 0, 0, 1 << 16, -(2000 << 16)), -1200000);
+    EXPECT_EQ(segment_x_at(600, 0, 0, -(2000 << 16), 1 << 16), -1200000);
+    EXPECT_EQ(segment_y_at(30000, 0, 0, 1, 1 << 20), INT32_MAX);
+    EXPECT_EQ(segment_y_at(30000, 0, 0, 1, -(1 << 20)), INT32_MIN);
+}
+
 TEST(AnyAngleFrame, PagesOnePixelWideOrHighAreLeftAsMapped) {
     for (const auto& s : {std::pair<int32_t, int32_t>{1, 30}, {30, 1}, {1, 1}}) {
         BitPage page(s.first, s.second, 1, 0, 50);
