@@ -97,7 +97,9 @@ bool win_write_zeros(HFILE file, int64_t count) {
     return true;
 }
 
+// The row size, or -1 when there is none (no depth, or past 32 bits).
 int32_t save_rows_bytes(int32_t bpp, int32_t width) {
+    if (bpp < 1) return -1;
     const int64_t row = ((31 / bpp + static_cast<int64_t>(width)) * bpp / 32) * 4;
     return row > INT32_MAX ? -1 : static_cast<int32_t>(row);
 }

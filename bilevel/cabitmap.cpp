@@ -69,12 +69,13 @@ void CABitmap::Release() {
 // ---- records and blocks ----
 
 HGLOBAL CABitmap::AllocImage(BitmapDesc* out, int32_t width, int32_t height, int32_t bpp, int32_t stride) {
-    if (!is_supported_depth(bpp) || width < 1 || height < 1 || stride < 0) return nullptr;
+    if (!is_supported_depth(bpp) || width < 0 || height < 1 || stride < 0) return nullptr;
     const int64_t row_bytes = stride == 0 ? default_row_bytes(bpp, width) : stride;
     // A row shorter than its pixels would let pixel writes run past the block.
     if (row_bytes < pixel_row_bytes(bpp, width) || row_bytes > INT32_MAX) return nullptr;
     const int64_t bytes = row_bytes * height;
-    if (bytes > INT32_MAX) return nullptr;
+    // An empty block cannot be locked.
+    if (bytes < 1 || bytes > INT32_MAX) return nullptr;
 
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(bytes));
     if (!block) return nullptr;

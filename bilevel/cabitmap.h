@@ -46,8 +46,9 @@ public:
 
     // A locked, zero-filled movable block of height rows of `stride` bytes
     // (0: rows padded to 4 bytes) described in `out`; its handle, or 0 for a
-    // depth other than 1, 4, 8, 16 or 24, a size that is not positive, rows
-    // shorter than their pixels, more than 2^31 - 1 bytes or no memory.
+    // depth other than 1, 4, 8, 16 or 24, a negative size or stride, a block
+    // of no bytes, rows shorter than their pixels, more than 2^31 - 1 bytes or
+    // no memory.
     static HGLOBAL AllocImage(BitmapDesc* out, int32_t width, int32_t height, int32_t bpp, int32_t stride);
 
     // Points at pixels owned elsewhere; an owned block is released first.

@@ -120,6 +120,45 @@ int32_t map_forward(BitmapDesc* d, const BitmapDesc* s, const FixedRotation* m) 
 
 int32_t clamp_to(int32_t v, int32_t low, int32_t high) { return v < low ? low : (v > high ? high : v); }
 
+// Toward zero, clamped into int32; a NaN gives INT32_MIN.
+int32_t saturating_trunc(double v) {
+    if (v != v) return INT32_MIN;
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+bool fits_int32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
+// The coordinate b at `at` of the line through the 16.16 points (a0, b0) and
+// (a1, b1), a being the coordinate swept: t = ((at << 16) - a0) Div (a1 - a0),
+// b = ((b1 - b0) Mul t) Add b0, whole pixels toward zero. Where a step of
+// that sum leaves 32 bits (a steep edge swept across its short extent, the
+// line far outside the page), the wrapped Fixed16 value would land
+// anywhere; the exact value, clamped into int32, is used instead.
+int32_t line_position_at(int32_t at, int32_t a0, int32_t b0, int32_t a1, int32_t b1) {
+    const int64_t along = static_cast<int64_t>(at) * 65536 - a0;
+    const int64_t extent = static_cast<int64_t>(a1) - a0;
+    const int64_t rise = static_cast<int64_t>(b1) - b0;
+    if (fits_int32(along) && fits_int32(extent) && fits_int32(rise)) {
+        const Fixed16 t = Fixed16(static_cast<int32_t>(along)).Div(static_cast<int32_t>(extent));
+        const double exact_t = static_cast<double>(along) / static_cast<double>(extent) * kFixedOne;
+        if (exact_t > -2147483649.0 && exact_t < 2147483648.0) {
+            // |rise * t| < 2^62: the product is exact in 64 bits.
+            const int64_t product = rise * t.value;
+            const int64_t b = (product >= 0 ? product / 65536 : -((-product + 65535) / 65536)) + b0;
+            if (fits_int32(b)) {
+                const Fixed16 sum = Fixed16(static_cast<int32_t>(rise)).Mul(t).Add(b0);
+                return trunc_to_int32(sum.ToDouble());
+            }
+            return saturating_trunc(static_cast<double>(b) / kFixedOne);
+        }
+    }
+    // t itself is beyond 16.16.
+    const double b = static_cast<double>(rise) * (static_cast<double>(along) / static_cast<double>(extent)) + b0;
+    return saturating_trunc(b / kFixedOne);
+}
+
 }  // namespace
 
 FixedRotation fixed_rotation_for(double angle) {
@@ -165,23 +204,20 @@ int32_t rotate_bilevel_neg(BitmapDesc* destination, const BitmapDesc* source, co
 }
 
 int32_t segment_y_at(int32_t x, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    const Fixed16 t = Fixed16(wrap_to_int32(static_cast<uint32_t>(x) << 16)).Sub(x0).Div(Fixed16(x1).Sub(x0));
-    const Fixed16 y = Fixed16(y1).Sub(y0).Mul(t).Add(y0);
-    return trunc_to_int32(y.ToDouble());
+    return line_position_at(x, x0, y0, x1, y1);
 }
 
 int32_t segment_x_at(int32_t y, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    const Fixed16 t = Fixed16(wrap_to_int32(static_cast<uint32_t>(y) << 16)).Sub(y0).Div(Fixed16(y1).Sub(y0));
-    const Fixed16 x = Fixed16(x1).Sub(x0).Mul(t).Add(x0);
-    return trunc_to_int32(x.ToDouble());
+    return line_position_at(y, y0, x0, y1, x1);
 }
 
 // Paints from each edge line of the turned page to the output's border: the
 // union of the four outer half-planes is everything outside the page. The
-// edges are named from the page's top vertex clockwise (top-right, then
-// bottom-right, bottom-left, top-left edge), so that top and bottom edges
-// are swept by columns and the side edges by rows at every angle, and no
-// sweep divides by an edge's zero extent.
+// edges A-B and C-D are swept by columns, B-C and D-A by rows; A to D are
+// the source's corners (0, 0), (W - 1, 0), (W - 1, H - 1), (0, H - 1) for
+// turns of less than a quarter either way, and the same corners renamed a
+// quarter or a half round for larger turns, so that every sweep paints away
+// from the page and none divides by an edge's zero extent.
 void draw_rotated_frame(const FixedRotation* m, BitmapDesc* destination, const BitmapDesc* source) {
     if (source->width < 2 || source->height < 2) return;
     if (destination->width > kMaxFixed16Side || destination->height > kMaxFixed16Side) return;
@@ -190,13 +226,17 @@ void draw_rotated_frame(const FixedRotation* m, BitmapDesc* destination, const B
     for (const Point16& p : corner) {
         if (p.x < INT32_MIN || p.x > INT32_MAX || p.y < INT32_MIN || p.y > INT32_MAX) return;
     }
-    // Quarter of the turn: which corner is the top vertex.
+    // How far the corners' names move round the page. While m00 > 0 the
+    // source's top and bottom edges stay the turned page's upper and lower
+    // sides and its left and right edges its sides, so they keep their
+    // names; further round, the names move on by a quarter so that the edges
+    // swept by columns are again the upper and lower ones.
     int32_t quarter;
-    if (m->m00 > 0 && m->m10 >= 0) {
+    if (m->m00 > 0) {
         quarter = 0;
-    } else if (m->m00 <= 0 && m->m10 > 0) {
+    } else if (m->m10 > 0) {
         quarter = 1;
-    } else if (m->m00 < 0 && m->m10 <= 0) {
+    } else if (m->m00 < 0) {
         quarter = 2;
     } else {
         quarter = 3;

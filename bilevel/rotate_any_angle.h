@@ -50,7 +50,9 @@ int32_t rotate_bilevel_neg(BitmapDesc* destination, const BitmapDesc* source, co
 void draw_rotated_frame(const FixedRotation* m, BitmapDesc* destination, const BitmapDesc* source);
 
 // The row at output column x (the column at output row y) of the line
-// through the 16.16 points (x0, y0) and (x1, y1), in Fixed16 arithmetic.
+// through the 16.16 points (x0, y0) and (x1, y1), in Fixed16 arithmetic
+// wherever its steps stay inside 32 bits; a line that leaves them there
+// gives its exact position clamped into int32.
 int32_t segment_y_at(int32_t x, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 int32_t segment_x_at(int32_t y, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 

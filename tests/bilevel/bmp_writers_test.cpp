@@ -239,6 +239,16 @@ TEST_F(BmpFiles, SaveFailures) {
     const std::string none = path("missing/dir/x.bmp");
     EXPECT_EQ(words.SaveBmp(none.c_str(), 0), -1);
     EXPECT_EQ(std::vector<uint8_t>(words.data, words.data + words.size), before);
+
+    // Headers of a bitmap without a depth have no row size to give.
+    CABitmap empty;
+    OFSTRUCT info;
+    const std::string e = path("empty.bmp");
+    const HFILE file = OpenFile(e.c_str(), &info, OF_CREATE | OF_WRITE);
+    ASSERT_NE(file, HFILE_ERROR);
+    EXPECT_EQ(write_bmp_headers(empty, file, nullptr, 0), -1);
+    _lclose(file);
+    EXPECT_EQ(fs::file_size(e), 0u);
 }
 
 // Every write that falls short ends the file with -1; the bitmap comes back

@@ -54,6 +54,12 @@ TEST(CABitmapAlloc, ExplicitStrideIsKept) {
     EXPECT_EQ(b.stride, 24);
     EXPECT_EQ(b.size, 48);
     EXPECT_EQ(b.owns, 1);
+    // Rows of no pixels still get the bytes asked for.
+    ASSERT_EQ(b.Create(0, 3, 1, 4), 0);
+    EXPECT_EQ(b.width, 0);
+    EXPECT_EQ(b.size, 12);
+    EXPECT_NE(b.data, nullptr);
+    EXPECT_EQ(CABitmap::AllocImage(nullptr, -1, 3, 8, 4), nullptr);
 }
 
 TEST(CABitmapAlloc, FailuresLeaveNothingAllocated) {

@@ -297,7 +297,7 @@ int page_side(const FixedRotation& r, int32_t w, int32_t h, int32_t u, int32_t v
 }
 
 TEST(AnyAngleFrame, PaintsOutsideThePageAtEveryAngle) {
-    const double angles[] = {10, 45, 80, 90.5, 135, 181, 260, 300, 359, -20, -100};
+    const double angles[] = {10, 45, 80, 90, 90.5, 135, 180, 181, 260, 270, 300, 359, -20, -100};
     for (double angle : angles) {
         for (int density : {0, 100}) {
             BitPage page(40, 25, 3, 1, density);
@@ -331,6 +331,77 @@ TEST(AnyAngleFrame, PaintsOutsideThePageAtEveryAngle) {
                                            plain.desc.data + plain.desc.size));
         }
     }
+}
+
+// The frame's sweeps as they stand for a turn of less than a quarter either
+// way: from the mapped top edge (0, 0)-(W-1, 0) and bottom edge
+// (W-1, H-1)-(0, H-1) to the border by columns, from the right edge
+// (W-1, 0)-(W-1, H-1) and left edge (0, H-1)-(0, 0) by rows.
+void literal_frame(const BitmapDesc& source, const FixedRotation& m, BitmapDesc* out) {
+    const int32_t w = source.width - 1, h = source.height - 1;
+    const int32_t ax = static_cast<int32_t>(m.offX), ay = static_cast<int32_t>(m.offY);
+    const int32_t bx = ax + m.m00 * w, by = ay + m.m10 * w;
+    const int32_t cx = bx + m.m01 * h, cy = by + m.m11 * h;
+    const int32_t dx = ax + m.m01 * h, dy = ay + m.m11 * h;
+    CABitmap b;
+    b.Attach(*out);
+    for (int32_t x = 0; x < out->width; ++x) {
+        b.DrawLine(x, segment_y_at(x, ax, ay, bx, by), x, 0, 1);
+        b.DrawLine(x, segment_y_at(x, cx, cy, dx, dy), x, out->height - 1, 1);
+    }
+    for (int32_t y = 0; y < out->height; ++y) {
+        b.DrawLine(segment_x_at(y, bx, by, cx, cy), y, out->width - 1, y, 1);
+        b.DrawLine(segment_x_at(y, dx, dy, ax, ay), y, 0, y, 1);
+    }
+}
+
+TEST(AnyAngleFrame, UnderAQuarterEitherWayTheEdgesKeepTheirSweeps) {
+    for (double angle : {0.5, 10.0, 45.0, 80.0, 89.5, 271.0, 300.0, 359.5, -0.5, -20.0, -60.0, -89.5}) {
+        BitPage page(40, 25, 7, 1, 50);
+        Turned framed(page.desc(), angle, 1);
+        Turned expected(page.desc(), angle, 0);
+        ASSERT_NE(framed.block, nullptr);
+        ASSERT_NE(expected.block, nullptr);
+        FixedRotation m = fixed_rotation_for(angle);
+        BitmapDesc size{};
+        BitmapDesc source = page.desc();
+        ASSERT_EQ(bilevel_rotated_extent(&source, &m, &size), 0);
+        literal_frame(source, m, &expected.desc);
+        EXPECT_EQ(std::vector<uint8_t>(framed.desc.data, framed.desc.data + framed.desc.size),
+                  std::vector<uint8_t>(expected.desc.data, expected.desc.data + expected.desc.size))
+            << angle;
+    }
+}
+
+// Near a quarter turn the edges swept across their short extent are steep:
+// far from such an edge its line leaves the 16.16 range, which must read as
+// far off the page, not as a wrapped position on it.
+TEST(AnyAngleFrame, SteepEdgesOfLargePagesStayOffThePage) {
+    for (double angle : {89.0, 179.0, 271.0}) {
+        BitPage page(1400, 600, 5, 0, 0);
+        Turned framed(page.desc(), angle, 1);
+        ASSERT_NE(framed.block, nullptr);
+        FixedRotation r = fixed_rotation_for(angle);
+        BitmapDesc size{};
+        BitmapDesc src = page.desc();
+        ASSERT_EQ(bilevel_rotated_extent(&src, &r, &size), 0);
+        int64_t inside_painted = 0, outside_left = 0;
+        for (int32_t v = 0; v < framed.desc.height; ++v) {
+            for (int32_t u = 0; u < framed.desc.width; ++u) {
+                const int side = page_side(r, 1400, 600, u, v);
+                if (side == 1 && framed.bit(u, v)) ++inside_painted;
+                if (side == -1 && !framed.bit(u, v)) ++outside_left;
+            }
+        }
+        EXPECT_EQ(inside_painted, 0) << angle;
+        EXPECT_EQ(outside_left, 0) << angle;
+    }
+    // The lines themselves: exact, clamped into 32 bits.
+    EXPECT_EQ(segment_y_at(600, 0, 0, 1 << 16, 2000 << 16), 1200000);
+    EXPECT_EQ(segment_y_at(600, 0, 0, 1 << 16, -(2000 << 16)), -1200000);
+    EXPECT_EQ(segment_x_at(600, 0, 0, -(2000 << 16), 1 << 16), -1200000);
+    EXPECT_EQ(segment_y_at(30000, 0, 0, 1, 1 << 20), INT32_MAX);
+    EXPECT_EQ(segment_y_at(30000, 0, 0, 1, -(1 << 20)), INT32_MIN);
 }
 
 TEST(AnyAngleFrame, PagesOnePixelWideOrHighAreLeftAsMapped) {
