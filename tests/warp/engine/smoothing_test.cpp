@@ -92,6 +92,32 @@ TEST(SmoothWarpEdges, FortyFiveDegreeEdgesBlendAlongColumns) {
     }
 }
 
+// The same quadrilateral run the other way round with orientation 0 has its
+// inside on the same side of every edge, so the same pixels blend the same
+// way. Slopes of 1/4 keep every crossing exact in both directions.
+TEST(SmoothWarpEdges, CounterClockwiseOrderWithOrientationZeroBlendsTheSame) {
+    const WarpQuad clockwise = {1, 2, 9, 0, 11, 8, 3, 10};
+    const WarpQuad counter = {1, 2, 3, 10, 11, 8, 9, 0};
+    for (const auto& build : runnable_builds()) {
+        SCOPED_TRACE(build.name);
+        Image a(0, 12, 12);
+        a.fill([](int32_t x, int32_t y, int32_t) { return 9.0 * x + 13.0 * y; });
+        Image b = a;
+        Image original = a;
+        smooth(build.index, a, clockwise, 0, 0, 11, 11, 1);
+        smooth(build.index, b, counter, 0, 0, 11, 11, 0);
+        EXPECT_EQ(a.bytes(), b.bytes());
+        // Top edge, flat with dx > 0: at column 2 it crosses y = 1.75, the
+        // inside row is 2 and the outside row 1 (wOut 0.75, wIn 0.25).
+        EXPECT_EQ(a.get(2, 1), floor(original.get(2, 1) * 0.75 + original.get(2, 2) * 0.25 + 0.5));
+        EXPECT_EQ(a.get(2, 2), original.get(2, 2));
+        // Left edge, steep with dy < 0: at row 6 it crosses x = 2, a whole
+        // column, and is skipped; at row 5 it crosses x = 1.75, outside 1.
+        EXPECT_EQ(a.get(1, 6), original.get(1, 6));
+        EXPECT_EQ(a.get(1, 5), floor(original.get(1, 5) * 0.75 + original.get(2, 5) * 0.25 + 0.5));
+    }
+}
+
 TEST(SmoothWarpEdges, NothingWrittenWithoutSlantedEdgesInTheRegion) {
     struct Case {
         const char* name;
