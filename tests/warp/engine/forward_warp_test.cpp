@@ -361,6 +361,49 @@ TEST(ForwardWarp, CubicOnASourceUnderFourPixelsRunsLinearWithoutScratch) {
     }
 }
 
+// Only affine_warp_forward takes a scratch row, for the cubic code alone
+// (f64 formats included); when it cannot be taken the spans are released and
+// nothing is written. The f64 entry still turns cubic into linear on a
+// source under 4 pixels.
+TEST(ForwardWarp, ScratchRowOnlyForCubicThroughTheFirstEntry) {
+    struct Case {
+        const char* name;
+        bool f64_entry;
+        int32_t format, height, code, status;
+    };
+    const Case cases[] = {
+        {"u8 cubic", false, 0, 9, cubic, status_no_destination_overlap},
+        {"f64 cubic through the first entry", false, 24, 9, cubic, status_no_destination_overlap},
+        {"f64 cubic through the f64 entry", true, 24, 9, cubic, status_ok},
+        {"u8 Catmull-Rom", false, 0, 9, catmull_rom, status_ok},
+        {"u8 linear", false, 1, 9, linear, status_ok},
+    };
+    for (const auto& build : runnable_builds()) {
+        SCOPED_TRACE(build.name);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            WarpCall call(c.format, 9, c.height, 12, 10);
+            call.forward = rotation(5, 4, 4);
+            call.interpolation = c.code;
+            const auto before = call.dst.bytes();
+            const long blocks = test_hooks::live_heap_blocks();
+            test_hooks::fail_heap_alloc_after(1);  // the span array is taken, the next block fails
+            EXPECT_EQ(call.run(build.index, c.f64_entry), c.status);
+            test_hooks::reset();
+            EXPECT_EQ(test_hooks::live_heap_blocks(), blocks);
+            if (c.status != status_ok) {
+                EXPECT_EQ(call.dst.bytes(), before);
+            }
+        }
+        WarpCall as_cubic(24, 9, 3, 12, 10), as_linear(24, 9, 3, 12, 10);
+        as_cubic.forward = as_linear.forward = rotation(2, 4, 1);
+        as_cubic.interpolation = cubic;
+        ASSERT_EQ(as_cubic.run(build.index, true), status_ok);
+        ASSERT_EQ(as_linear.run(build.index, true), status_ok);
+        EXPECT_EQ(as_cubic.dst.bytes(), as_linear.dst.bytes());
+    }
+}
+
 TEST(ForwardWarp, CallersPlaneArraysAreOnlyRead) {
     for (const auto& build : runnable_builds()) {
         SCOPED_TRACE(build.name);
