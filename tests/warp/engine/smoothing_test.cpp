@@ -35,6 +35,33 @@ std::set<std::pair<int, int>> changed_pixels(Image& before, Image& after) {
 
 using testing::kAllPixelFormats;
 
+// One blend: every sample of the out pixel (all four of 3of4ch, every plane)
+// mixes with the in pixel; integers round half up, floats are kept.
+TEST(BlendEdgePixel, MixesEverySampleByTheWeights) {
+    for (const auto& build : runnable_builds()) {
+        SCOPED_TRACE(build.name);
+        for (int32_t format : kAllPixelFormats) {
+            SCOPED_TRACE(format);
+            Image image(format, 6, 4);
+            image.fill([](int32_t x, int32_t y, int32_t) { return x == 4 && y == 1 ? 200.0 : 100.0 + 3 * x + y; });
+            Image before = image;
+            const auto blend = QMV_PER_BUILD(blend_edge_pixel)[build.index];
+            blend(image.image(), image.step, format, 4, 1, 3, 1, 0.75, 0.25);  // 150 + 110 / 4
+            blend(image.image(), image.step, format, 1, 2, 1, 3, 0.5, 0.5);    // (105 + 106) / 2
+            const bool integer = (format >> 3) == type_u8 || (format >> 3) == type_u16;
+            for (int32_t k = 0; k < image.samples; ++k) {
+                EXPECT_EQ(image.get(4, 1, k), integer ? 178.0 : 177.5) << k;
+                EXPECT_EQ(image.get(1, 2, k), integer ? 106.0 : 105.5) << k;
+            }
+            for (int32_t k = 0; k < image.samples; ++k) {
+                image.set(4, 1, k, before.get(4, 1, k));
+                image.set(1, 2, k, before.get(1, 2, k));
+            }
+            EXPECT_EQ(image.bytes(), before.bytes());  // nothing else changed
+        }
+    }
+}
+
 // Right edge (3, 0) -> (4, 4) of a clockwise quadrilateral: it crosses rows
 // 1, 2, 3 at x = 3.25, 3.5, 3.75; the inside neighbour is column 3 (100),
 // the outside pixel column 4 (200), blended with wOut = 0.75, 0.5, 0.25.
