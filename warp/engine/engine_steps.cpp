@@ -25,16 +25,12 @@ ptrdiff_t row_offset(int32_t y, int32_t step) { return static_cast<ptrdiff_t>(st
 
 int32_t check_warp_arguments(const void* src, int32_t srcWidth, int32_t srcHeight, int32_t srcX, int32_t srcY,
                              int32_t srcW, int32_t srcH, const void* dst, int32_t dstX, int32_t dstY, int32_t dstW,
-                             int32_t dstH, int32_t pixel_format, int32_t interpolation, EngineAccepts accepts,
-                             WarpRect* dstRect) {
+                             int32_t dstH, int32_t pixel_format, int32_t interpolation, EngineAccepts accepts) {
     if (!src || !dst) return status_null_pointer;
     if (srcWidth <= 0 || srcHeight <= 0 || srcX < 0 || srcY < 0 || srcW <= 0 || srcH <= 0 || dstX < 0 ||
         dstY < 0 || dstW <= 0 || dstH <= 0) {
         return status_size_error;
     }
-    const int64_t right = static_cast<int64_t>(dstX) + dstW - 1;
-    const int64_t bottom = static_cast<int64_t>(dstY) + dstH - 1;
-    if (right > INT32_MAX || bottom > INT32_MAX) return status_size_error;
     const int32_t code = interpolation & kInterpolationCodeMask;
     if (code != nearest && code != linear && code != cubic && !(accepts.catmull_rom && code == catmull_rom)) {
         return status_bad_interpolation;
@@ -54,8 +50,12 @@ int32_t check_warp_arguments(const void* src, int32_t srcWidth, int32_t srcHeigh
         }
         if (planes == 4 && (!src_planes[3] || !dst_planes[3])) return status_null_pointer;
     }
-    *dstRect = {dstX, dstY, static_cast<int32_t>(right), static_cast<int32_t>(bottom)};
     return status_ok;
+}
+
+int32_t check_map(const AffineCoeffs* map) {
+    if (!map) return status_null_pointer;
+    return map_is_singular(map) ? status_bad_coefficients : status_ok;
 }
 
 bool map_is_singular(const AffineCoeffs* map) {
@@ -82,6 +82,14 @@ int32_t clip_source_region(int32_t srcWidth, int32_t srcHeight, int32_t srcX, in
     const int32_t h = srcH < srcHeight - srcY ? srcH : srcHeight - srcY;
     if (w < min_size || h < min_size) return status_roi_too_small;
     *out = {srcX, srcY, srcX + w - 1, srcY + h - 1};
+    return status_ok;
+}
+
+int32_t destination_rect(int32_t dstX, int32_t dstY, int32_t dstW, int32_t dstH, WarpRect* out) {
+    const int64_t right = static_cast<int64_t>(dstX) + dstW - 1;
+    const int64_t bottom = static_cast<int64_t>(dstY) + dstH - 1;
+    if (right > INT32_MAX || bottom > INT32_MAX) return status_size_error;
+    *out = {dstX, dstY, static_cast<int32_t>(right), static_cast<int32_t>(bottom)};
     return status_ok;
 }
 

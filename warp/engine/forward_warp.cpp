@@ -48,12 +48,11 @@ int32_t forward_warp(const void* src, int32_t srcWidth, int32_t srcHeight, int32
                      int32_t srcY, int32_t srcW, int32_t srcH, void* dst, int32_t dstStep, int32_t dstX,
                      int32_t dstY, int32_t dstW, int32_t dstH, int32_t pixel_format, const AffineCoeffs* forward,
                      int32_t interpolation) {
-    WarpRect dst_rect;
     int32_t status = check_warp_arguments(src, srcWidth, srcHeight, srcX, srcY, srcW, srcH, dst, dstX, dstY, dstW,
-                                          dstH, pixel_format, interpolation, {true, kF64}, &dst_rect);
+                                          dstH, pixel_format, interpolation, {true, kF64});
     if (status != status_ok) return status;
-    if (!forward) return status_null_pointer;
-    if (map_is_singular(forward)) return status_bad_coefficients;
+    status = check_map(forward);
+    if (status != status_ok) return status;
     const int32_t code = effective_code(interpolation & kInterpolationCodeMask, srcWidth, srcHeight);
 
     WarpRect source;
@@ -71,6 +70,9 @@ int32_t forward_warp(const void* src, int32_t srcWidth, int32_t srcHeight, int32
         select_row_kernel(kF64 ? warp_f64_kernel_index(pixel_format, code) : warp_kernel_index(pixel_format, code));
     if (!kernel) return status_bad_interpolation;
 
+    WarpRect dst_rect;
+    status = destination_rect(dstX, dstY, dstW, dstH, &dst_rect);
+    if (status != status_ok) return status;
     WarpRowSpan* spans;
     int32_t yFirst, yLast;
     if (!build_row_spans(&quad, dst_rect.left, dst_rect.top, dst_rect.right, dst_rect.bottom, orientation, &spans,

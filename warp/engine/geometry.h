@@ -21,19 +21,6 @@
 
 QMV_BUILD_BEGIN
 
-// Images of (x0, y0), (x1, y0), (x1, y1), (x0, y1) under map, in this order,
-// each coordinate as (c0*x + c1*y) + c2.
-void map_rect_corners(const AffineCoeffs* map, int32_t x0, int32_t y0, int32_t x1, int32_t y1, WarpQuad* out);
-
-// One clipping pass from in into out, keeping the side of `line` the name
-// tells; `extreme` is the polygon's bounding-box value on that side (all
-// vertices kept when it already lies there). in needs room for *count + 1
-// vertices: the pass writes a closing copy of in[0] behind the last.
-void clip_polygon_min_y(PolyVertex* in, PolyVertex* out, int32_t* count, double extreme, int32_t line);
-void clip_polygon_max_y(PolyVertex* in, PolyVertex* out, int32_t* count, double extreme, int32_t line);
-void clip_polygon_min_x(PolyVertex* in, PolyVertex* out, int32_t* count, double extreme, int32_t line);
-void clip_polygon_max_x(PolyVertex* in, PolyVertex* out, int32_t* count, double extreme, int32_t line);
-
 // The spans of a polygon already clipped to left..bottom (the rows, columns,
 // allocation and scan of build_row_spans): 1 with *spans a new block (free
 // with buffer_free), 0 when no whole row or column is covered or the block
@@ -43,8 +30,9 @@ int32_t build_polygon_spans(const PolyVertex* poly, int32_t count, int32_t left,
                             int32_t* yLast);
 
 // The entry points the tests and the other engines call (declared with the
-// build's api in warp/engine/api.inc): map_roi_to_quad, check_quad,
-// clip_polygon_to_rect, scan_convex_polygon, build_row_spans.
+// build's api in warp/engine/api.inc): map_rect_corners, map_roi_to_quad,
+// check_quad, clip_polygon_to_rect with its four passes, scan_convex_polygon,
+// build_row_spans.
 
 QMV_BUILD_END
 

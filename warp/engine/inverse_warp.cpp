@@ -35,12 +35,11 @@ int32_t affine_warp_inverse(const void* src, int32_t srcWidth, int32_t srcHeight
                             int32_t srcY, int32_t srcW, int32_t srcH, void* dst, int32_t dstStep, int32_t dstX,
                             int32_t dstY, int32_t dstW, int32_t dstH, int32_t pixel_format,
                             const AffineCoeffs* inverse, int32_t interpolation) {
-    WarpRect dst_rect;
     int32_t status = check_warp_arguments(src, srcWidth, srcHeight, srcX, srcY, srcW, srcH, dst, dstX, dstY, dstW,
-                                          dstH, pixel_format, interpolation, {false, false}, &dst_rect);
+                                          dstH, pixel_format, interpolation, {false, false});
     if (status != status_ok) return status;
-    if (!inverse) return status_null_pointer;
-    if (map_is_singular(inverse)) return status_bad_coefficients;
+    status = check_map(inverse);
+    if (status != status_ok) return status;
     const int32_t code = effective_code(interpolation & kInterpolationCodeMask, srcWidth, srcHeight);
 
     WarpRect source;
@@ -55,6 +54,9 @@ int32_t affine_warp_inverse(const void* src, int32_t srcWidth, int32_t srcHeight
     const WarpRowKernel kernel = select_row_kernel(warp_kernel_index(pixel_format, code));
     if (!kernel) return status_bad_interpolation;
 
+    WarpRect dst_rect;
+    status = destination_rect(dstX, dstY, dstW, dstH, &dst_rect);
+    if (status != status_ok) return status;
     WarpRowSpan* spans;
     int32_t yFirst, yLast;
     if (!build_row_spans(&quad, dst_rect.left, dst_rect.top, dst_rect.right, dst_rect.bottom, orientation, &spans,

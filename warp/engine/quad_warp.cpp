@@ -49,9 +49,11 @@ int32_t affine_warp_quads(const void* src, int32_t srcWidth, int32_t srcHeight, 
                           int32_t srcY, int32_t srcW, int32_t srcH, const WarpQuad* srcQuad, void* dst,
                           int32_t dstStep, int32_t dstX, int32_t dstY, int32_t dstW, int32_t dstH,
                           const WarpQuad* dstQuad, int32_t pixel_format, int32_t interpolation) {
-    WarpRect dst_rect;
     int32_t status = check_warp_arguments(src, srcWidth, srcHeight, srcX, srcY, srcW, srcH, dst, dstX, dstY, dstW,
-                                          dstH, pixel_format, interpolation, {false, false}, &dst_rect);
+                                          dstH, pixel_format, interpolation, {false, false});
+    if (status != status_ok) return status;
+    WarpRect dst_rect;
+    status = destination_rect(dstX, dstY, dstW, dstH, &dst_rect);
     if (status != status_ok) return status;
     if (!srcQuad) return status_null_pointer;
     const int32_t src_turn = check_quad(srcQuad);

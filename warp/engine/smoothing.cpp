@@ -35,7 +35,7 @@ void blend_sample(unsigned char* out, const unsigned char* in, double wOut, doub
     } else if constexpr (sizeof(T) == 2) {
         r = blend_integer<T>(s, t, wOut, wIn, 65535);
     } else if constexpr (sizeof(T) == 4) {
-        r = static_cast<float>(static_cast<double>(s) * wOut + static_cast<double>(t) * wIn);
+        r = to_single(static_cast<double>(s) * wOut + static_cast<double>(t) * wIn);
     } else {
         r = s * wOut + t * wIn;
     }

@@ -21,12 +21,8 @@
 
 QMV_BUILD_BEGIN
 
-// Every sample s of pixel (xOut, yOut) becomes s*wOut + t*wIn, t the same
-// sample of (xIn, yIn): u8 and u16 rounded half up, f32 to nearest single,
-// f64 as computed. All four samples of 3of4ch are blended. image is the
-// address of pixel (0, 0), or the array of plane addresses.
-void blend_edge_pixel(void* image, int32_t step, int32_t pixel_format, int32_t xOut, int32_t yOut, int32_t xIn,
-                      int32_t yIn, double wOut, double wIn);
+// smooth_warp_edges and blend_edge_pixel are declared with the build's api
+// in warp/engine/api.inc.
 
 QMV_BUILD_END
 

@@ -67,10 +67,13 @@ TEST(ForwardWarp, ArgumentErrorsInCheckOrderWriteAndHoldNothing) {
          status_null_pointer},
         {"null destination", 1, [](WarpCall& c) { c.null_dst = true; }, status_null_pointer},
         {"null map", 0, [](WarpCall& c) { c.null_map = true; }, status_null_pointer},
-        {"source width 0 before the null map", 0, [](WarpCall& c) { c.null_map = true, c.srcWidth = 0; },
+        // The map is first read by the singular test: errors before it decide.
+        {"null map after a zero width", 0, [](WarpCall& c) { c.null_map = true, c.srcWidth = 0; },
          status_size_error},
-        {"code 3 before the null map", 0, [](WarpCall& c) { c.null_map = true, c.interpolation = 3; },
+        {"null map after a bad code", 0, [](WarpCall& c) { c.null_map = true, c.interpolation = 3; },
          status_bad_interpolation},
+        {"null map after a null plane", 3, [](WarpCall& c) { c.null_map = true, c.dst.plane_addresses[0] = nullptr; },
+         status_null_pointer},
         {"source width 0 before a bad code", 0, [](WarpCall& c) { c.srcWidth = 0, c.interpolation = 3; },
          status_size_error},
         {"source height", 0, [](WarpCall& c) { c.srcHeight = -1; }, status_size_error},
@@ -84,6 +87,16 @@ TEST(ForwardWarp, ArgumentErrorsInCheckOrderWriteAndHoldNothing) {
         {"destination height", 0, [](WarpCall& c) { c.dstH = -3; }, status_size_error},
         {"destination region past int32", 0, [](WarpCall& c) { c.dstX = INT32_MAX - 2, c.dstW = 5; },
          status_size_error},
+        // Its far corner is first formed for the spans: every earlier test decides.
+        {"destination past int32 after a bad code", 0,
+         [](WarpCall& c) { c.dstY = INT32_MAX - 2, c.dstH = 5, c.interpolation = 3; }, status_bad_interpolation},
+        {"destination past int32 after a singular map", 0,
+         [](WarpCall& c) { c.dstX = INT32_MAX - 2, c.dstW = 5, c.forward = {1, 1, 0, 1, 1, 0}; },
+         status_bad_coefficients},
+        {"destination past int32 after the source overlap", 0,
+         [](WarpCall& c) { c.dstX = INT32_MAX - 2, c.dstW = 5, c.srcX = c.srcWidth; }, status_no_source_overlap},
+        {"destination past int32 after a small region", 0,
+         [](WarpCall& c) { c.dstY = INT32_MAX, c.dstH = 2, c.srcH = 1; }, status_roi_too_small},
         {"code 3 with smoothing", 0, [](WarpCall& c) { c.interpolation = static_cast<int32_t>(0x80000003u); },
          status_bad_interpolation},
         {"smoothing alone", 0, [](WarpCall& c) { c.interpolation = static_cast<int32_t>(0x80000000u); },
@@ -344,6 +357,49 @@ TEST(ForwardWarp, CubicOnASourceUnderFourPixelsRunsLinearWithoutScratch) {
         EXPECT_EQ(as_cubic.run(build.index), status_ok);
         test_hooks::reset();
         ASSERT_EQ(as_linear.run(build.index), status_ok);
+        EXPECT_EQ(as_cubic.dst.bytes(), as_linear.dst.bytes());
+    }
+}
+
+// Only affine_warp_forward takes a scratch row, for the cubic code alone
+// (f64 formats included); when it cannot be taken the spans are released and
+// nothing is written. The f64 entry still turns cubic into linear on a
+// source under 4 pixels.
+TEST(ForwardWarp, ScratchRowOnlyForCubicThroughTheFirstEntry) {
+    struct Case {
+        const char* name;
+        bool f64_entry;
+        int32_t format, height, code, status;
+    };
+    const Case cases[] = {
+        {"u8 cubic", false, 0, 9, cubic, status_no_destination_overlap},
+        {"f64 cubic through the first entry", false, 24, 9, cubic, status_no_destination_overlap},
+        {"f64 cubic through the f64 entry", true, 24, 9, cubic, status_ok},
+        {"u8 Catmull-Rom", false, 0, 9, catmull_rom, status_ok},
+        {"u8 linear", false, 1, 9, linear, status_ok},
+    };
+    for (const auto& build : runnable_builds()) {
+        SCOPED_TRACE(build.name);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            WarpCall call(c.format, 9, c.height, 12, 10);
+            call.forward = rotation(5, 4, 4);
+            call.interpolation = c.code;
+            const auto before = call.dst.bytes();
+            const long blocks = test_hooks::live_heap_blocks();
+            test_hooks::fail_heap_alloc_after(1);  // the span array is taken, the next block fails
+            EXPECT_EQ(call.run(build.index, c.f64_entry), c.status);
+            test_hooks::reset();
+            EXPECT_EQ(test_hooks::live_heap_blocks(), blocks);
+            if (c.status != status_ok) {
+                EXPECT_EQ(call.dst.bytes(), before);
+            }
+        }
+        WarpCall as_cubic(24, 9, 3, 12, 10), as_linear(24, 9, 3, 12, 10);
+        as_cubic.forward = as_linear.forward = rotation(2, 4, 1);
+        as_cubic.interpolation = cubic;
+        ASSERT_EQ(as_cubic.run(build.index, true), status_ok);
+        ASSERT_EQ(as_linear.run(build.index, true), status_ok);
         EXPECT_EQ(as_cubic.dst.bytes(), as_linear.dst.bytes());
     }
 }

@@ -84,13 +84,12 @@ TEST(AffineWarpInverse, RefusesInCheckOrderAndWritesNothing) {
     const Roi all{0, 0, 8, 8};
     const Case cases[] = {
         {"null source first", 0, {0, 0, 0, 8}, all, &identity, linear, true, false, status_null_pointer},
-        {"empty source region", 0, {0, 0, 0, 8}, all, &identity, linear, false, false, status_size_error},
-        // The map is first read by the singular test: earlier checks decide as for a valid map.
-        {"empty source region before the null map", 0, {0, 0, 0, 8}, all, nullptr, linear, false, false,
-         status_size_error},
-        {"Catmull-Rom before the null map", 0, all, all, nullptr, catmull_rom, false, false,
-         status_bad_interpolation},
         {"null map", 0, all, all, nullptr, linear, false, false, status_null_pointer},
+        {"null map after an empty region", 0, {0, 0, 8, 0}, all, nullptr, linear, false, false, status_size_error},
+        {"null map after a bad code", 0, all, all, nullptr, catmull_rom, false, false, status_bad_interpolation},
+        {"destination past int32 after a singular map", 0, all, {INT32_MAX - 3, 0, 8, 8}, &singular, linear, false,
+         false, status_bad_coefficients},
+        {"empty source region", 0, {0, 0, 0, 8}, all, &identity, linear, false, false, status_size_error},
         {"negative destination origin", 0, all, {-1, 0, 8, 8}, &identity, linear, false, false, status_size_error},
         {"Catmull-Rom", 0, all, all, &identity, catmull_rom, false, false, status_bad_interpolation},
         {"code 3 with smooth_edges", 0, all, all, &identity, 3 | kSmooth, false, false, status_bad_interpolation},

@@ -35,6 +35,33 @@ std::set<std::pair<int, int>> changed_pixels(Image& before, Image& after) {
 
 using testing::kAllPixelFormats;
 
+// One blend: every sample of the out pixel (all four of 3of4ch, every plane)
+// mixes with the in pixel; integers round half up, floats are kept.
+TEST(BlendEdgePixel, MixesEverySampleByTheWeights) {
+    for (const auto& build : runnable_builds()) {
+        SCOPED_TRACE(build.name);
+        for (int32_t format : kAllPixelFormats) {
+            SCOPED_TRACE(format);
+            Image image(format, 6, 4);
+            image.fill([](int32_t x, int32_t y, int32_t) { return x == 4 && y == 1 ? 200.0 : 100.0 + 3 * x + y; });
+            Image before = image;
+            const auto blend = QMV_PER_BUILD(blend_edge_pixel)[build.index];
+            blend(image.image(), image.step, format, 4, 1, 3, 1, 0.75, 0.25);  // 150 + 110 / 4
+            blend(image.image(), image.step, format, 1, 2, 1, 3, 0.5, 0.5);    // (105 + 106) / 2
+            const bool integer = (format >> 3) == type_u8 || (format >> 3) == type_u16;
+            for (int32_t k = 0; k < image.samples; ++k) {
+                EXPECT_EQ(image.get(4, 1, k), integer ? 178.0 : 177.5) << k;
+                EXPECT_EQ(image.get(1, 2, k), integer ? 106.0 : 105.5) << k;
+            }
+            for (int32_t k = 0; k < image.samples; ++k) {
+                image.set(4, 1, k, before.get(4, 1, k));
+                image.set(1, 2, k, before.get(1, 2, k));
+            }
+            EXPECT_EQ(image.bytes(), before.bytes());  // nothing else changed
+        }
+    }
+}
+
 // Right edge (3, 0) -> (4, 4) of a clockwise quadrilateral: it crosses rows
 // 1, 2, 3 at x = 3.25, 3.5, 3.75; the inside neighbour is column 3 (100),
 // the outside pixel column 4 (200), blended with wOut = 0.75, 0.5, 0.25.
@@ -89,6 +116,32 @@ TEST(SmoothWarpEdges, FortyFiveDegreeEdgesBlendAlongColumns) {
         const double out = image.get(6, 1), below = image.get(6, 2);
         smooth(build.index, image, quad, 0, 0, 11, 11, 1);
         EXPECT_EQ(image.get(6, 1), floor(out * 0.5 + below * 0.5 + 0.5));
+    }
+}
+
+// The same quadrilateral run the other way round with orientation 0 has its
+// inside on the same side of every edge, so the same pixels blend the same
+// way. Slopes of 1/4 keep every crossing exact in both directions.
+TEST(SmoothWarpEdges, CounterClockwiseOrderWithOrientationZeroBlendsTheSame) {
+    const WarpQuad clockwise = {1, 2, 9, 0, 11, 8, 3, 10};
+    const WarpQuad counter = {1, 2, 3, 10, 11, 8, 9, 0};
+    for (const auto& build : runnable_builds()) {
+        SCOPED_TRACE(build.name);
+        Image a(0, 12, 12);
+        a.fill([](int32_t x, int32_t y, int32_t) { return 9.0 * x + 13.0 * y; });
+        Image b = a;
+        Image original = a;
+        smooth(build.index, a, clockwise, 0, 0, 11, 11, 1);
+        smooth(build.index, b, counter, 0, 0, 11, 11, 0);
+        EXPECT_EQ(a.bytes(), b.bytes());
+        // Top edge, flat with dx > 0: at column 2 it crosses y = 1.75, the
+        // inside row is 2 and the outside row 1 (wOut 0.75, wIn 0.25).
+        EXPECT_EQ(a.get(2, 1), floor(original.get(2, 1) * 0.75 + original.get(2, 2) * 0.25 + 0.5));
+        EXPECT_EQ(a.get(2, 2), original.get(2, 2));
+        // Left edge, steep with dy < 0: at row 6 it crosses x = 2, a whole
+        // column, and is skipped; at row 5 it crosses x = 1.75, outside 1.
+        EXPECT_EQ(a.get(1, 6), original.get(1, 6));
+        EXPECT_EQ(a.get(1, 5), floor(original.get(1, 5) * 0.75 + original.get(2, 5) * 0.25 + 0.5));
     }
 }
 

@@ -48,9 +48,16 @@ TEST(LinearKernels, ExactValuesOfTheQ14AndSinglePrecisionForms) {
         {"u8 a hair left of the image", type_u8, {10, 20, 30, 40}, -1.0 / 32768, 0, 10, 10},
         {"u8 a hair right of the last column", type_u8, {10, 20, 30, 40}, 1 + 1.0 / 32768, 0, 20, 20},
         {"u8 on the last row", type_u8, {10, 20, 30, 40}, 0, 1, 30, 30},
+        // wx = 13746.5 -> 13746 and wy = 13435.5 -> 13436: half up or
+        // truncated weights would both give 114.
+        {"u8 Q14 weight ties go to even", type_u8, {218, 146, 4, 123}, 27493.0 / 32768, 26871.0 / 32768, 113, 113},
         {"u16 difference form vs columns-first weights", type_u16, {31081, 38703, 59221, 48048}, 0.34375, 0.2421875,
          38952, 38951},
         {"f32", type_f32, {10, 20, 30, 40}, 0.25, 0.5, 22.5, 22.5},
+        // Difference form, and weights rows first for 1ch; columns first
+        // would give 125.52314758300781.
+        {"f32 difference form vs rows-first weights", type_f32, {98, 127, 97, 132}, 0.865234375, 0.580078125,
+         125.52313995361328, 125.52313232421875},
     };
     for (const auto& build : runnable_builds()) {
         SCOPED_TRACE(build.name);
