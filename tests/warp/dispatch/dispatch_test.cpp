@@ -137,7 +137,7 @@ TEST(RotationShift, KeepsTheCentreAtOtherAngles) {
     }
 }
 
-TEST(RotationShift, NullAndNonFiniteInputsWriteNothing) {
+TEST(RotationShift, NullPointersAndNonFiniteAnglesWriteNothing) {
     const auto shift = QMV_PER_BUILD(compute_rotation_shift);
     for (const auto& build : runnable_builds()) {
         SCOPED_TRACE(build.name);
@@ -147,9 +147,18 @@ TEST(RotationShift, NullAndNonFiniteInputsWriteNothing) {
         EXPECT_EQ(shift[build.index](1, 2, NAN, nullptr, &ys), status_null_pointer);  // null first
         EXPECT_EQ(shift[build.index](1, 2, NAN, &xs, &ys), status_bad_coefficients);
         EXPECT_EQ(shift[build.index](1, 2, INFINITY, &xs, &ys), status_bad_coefficients);
-        EXPECT_EQ(shift[build.index](-INFINITY, 2, 0, &xs, &ys), status_bad_coefficients);
         EXPECT_EQ(xs, 5);
         EXPECT_EQ(ys, 6);
+        // Centres are not checked: at 0 degrees any centre gives (0, 0), and
+        // elsewhere the formulas carry infinities and NaNs through.
+        EXPECT_EQ(shift[build.index](-INFINITY, NAN, 0, &xs, &ys), status_ok);
+        EXPECT_EQ(xs, 0);
+        EXPECT_EQ(ys, 0);
+        EXPECT_EQ(shift[build.index](INFINITY, 2, 180, &xs, &ys), status_ok);
+        EXPECT_EQ(xs, INFINITY);
+        EXPECT_EQ(ys, 4);
+        EXPECT_EQ(shift[build.index](1, NAN, 30, &xs, &ys), status_ok);
+        EXPECT_TRUE(isnan(xs) && isnan(ys));
         // Huge finite angles are reduced without an out-of-range conversion.
         EXPECT_EQ(shift[build.index](1, 2, 1e300, &xs, &ys), status_ok);
         EXPECT_TRUE(isfinite(xs) && isfinite(ys));
