@@ -70,6 +70,11 @@ constexpr ForcedLevel kForcedLevels[] = {
 // Codes that are known but pin no level.
 constexpr int32_t kUnpinnedCodes[] = {-1, 0, 1, 2, 3, 4, 5, 16, 64, 96};
 
+// The build each level's dispatch slots hold: 0 SSE2, 1 SSSE3, 2 SSE4.1,
+// 3 AVX.
+constexpr int32_t kBuildOfLevel[kCpuLevelCount] = {0, 0, 1, 1, 2, 3};
+constexpr int32_t build_of_level(int32_t level) { return kBuildOfLevel[level]; }
+
 template <class T, size_t N>
 constexpr size_t count_of(const T (&)[N]) {
     return N;
@@ -202,13 +207,14 @@ int32_t CpuLevelState::force_cpu_level(int32_t code) {
     }
     for (const ForcedLevel& row : kForcedLevels) {
         if (row.code != code) continue;
-        // A level above the processor's own would send the dispatchers to a
-        // build it cannot execute.
+        // A level whose build is above the one of the processor's own level
+        // would send the dispatchers to code it cannot execute. Levels that
+        // share a build (2 and 3 share the SSSE3 one) are equally runnable.
         uint64_t mask = 0;
         const int32_t own_level = get_cpu_feature_mask(&mask)
                                       ? level_for_features(mask, avx_level_allowed(kAvxProcessorCode) != 0).level
                                       : 0;
-        if (row.level > own_level) return status_no_cpu_extensions;
+        if (build_of_level(row.level) > build_of_level(own_level)) return status_no_cpu_extensions;
         set_level(row.level, row.enabled);
         return status_ok;
     }

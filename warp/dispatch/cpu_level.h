@@ -98,8 +98,9 @@ public:
 
     // Pins the level by processor code. status_unlisted_cpu_code for a code
     // of no row; status_no_cpu_extensions for the codes that pin nothing and
-    // for a level above the one this processor selects for itself (it could
-    // not run that build). On any refusal nothing changes.
+    // for a level whose build is above the one of the level this processor
+    // selects for itself (it could not run that build). On any refusal
+    // nothing changes.
     int32_t force_cpu_level(int32_t code);
 
     // 0 until select_cpu_level has run, then 0..5.

@@ -70,6 +70,8 @@ template <class T, int32_t L, RightAngleKernel transpose>
 void rotate90_strips(const void* source, void* destination, int32_t rows, int32_t cols, int32_t srcStep,
                      int32_t dstStep, int32_t dir) {
     using P = PixelCopy<T, L>;
+    // Also keeps cols - strip width from overflowing for the most negative cols.
+    if (rows <= 0 || cols <= 0) return;
     const auto* src = static_cast<const unsigned char*>(source);
     auto* dst = static_cast<unsigned char*>(destination);
     int32_t c0 = 0;

@@ -33,15 +33,16 @@ inline int64_t min64(int64_t a, int64_t b) { return a < b ? a : b; }
 inline int64_t max64(int64_t a, int64_t b) { return a > b ? a : b; }
 inline bool fits_int32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
-// t = angle - q*360 with q = angle / 360 truncated, plus 360 when negative.
-// q is kept as a double: inside the int32 range that is the same number as
-// an int32 quotient; beyond it, where an int32 could not hold q, fmod gives
-// the exact remainder instead.
+// t = angle - q*360 with q = angle / 360 truncated to an int32, plus 360
+// when negative. Beyond the int32 range, where no int32 holds q, fmod gives
+// the exact remainder instead. The quotient goes through an int32 (not kept
+// as a double) so that -0 reduces to -0, as the int32 quotient 0 gives.
 inline double reduce_angle(double angle) {
     const double q = trunc(angle / kDegreesPerTurn);
     double t;
     if (q > -2147483649.0 && q < 2147483648.0) {
-        t = angle - q * kDegreesPerTurn;
+        const int32_t whole_turns = static_cast<int32_t>(q);
+        t = angle - static_cast<double>(whole_turns) * kDegreesPerTurn;
     } else {
         t = fmod(angle, kDegreesPerTurn);
     }
@@ -157,7 +158,9 @@ int32_t copy_right_angle(const void* src, int32_t srcWidth, int32_t srcHeight, i
 
 int32_t compute_rotation_shift(double xCenter, double yCenter, double angle, double* xShift, double* yShift) {
     if (!xShift || !yShift) return status_null_pointer;
-    if (!is_finite(angle) || !is_finite(xCenter) || !is_finite(yCenter)) return status_bad_coefficients;
+    // The angle alone needs checking: a NaN or infinite angle has no
+    // quotient by 360. Any centre goes through the formulas as it is.
+    if (!is_finite(angle)) return status_bad_coefficients;
     const double t = reduce_angle(angle);
     double xs, ys;
     // The right angles are the general formula with exact cosine and sine,

@@ -271,7 +271,7 @@ TEST(CpuLevel, ForcingALevelTheProcessorCannotRunChangesNothing) {
         {"avx level on sse4.1", kEcxSse3 | kEcxSsse3 | kEcxSse41, 0, 70},
         {"avx level without system support", kEcxEverything, 0x3, 70},
         {"sse4.1 level on ssse3", kEcxSse3 | kEcxSsse3 | kEcxMovbe, 0, 37},
-        {"movbe level on plain ssse3", kEcxSse3 | kEcxSsse3, 0, 36},
+        {"sse4.1 level on ssse3 without movbe", kEcxSse3 | kEcxSsse3, 0, 38},
         {"ssse3 level on sse2", 0, 0, 33},
     };
     for (const Refusal& r : refusals) {
@@ -291,6 +291,15 @@ TEST(CpuLevel, ForcingALevelTheProcessorCannotRunChangesNothing) {
     state.select_cpu_level();
     EXPECT_EQ(state.force_cpu_level(6), status_ok);
     EXPECT_EQ(state.cpu_level(), 0);
+
+    // Levels 2 and 3 share the SSSE3 build: plain SSSE3 runs level 3 as well.
+    FakeCpu ssse3(kEcxSse3 | kEcxSsse3, kEdxBase);
+    CpuLevelState plain(&ssse3);
+    plain.select_cpu_level();
+    ASSERT_EQ(plain.cpu_level(), 2);
+    EXPECT_EQ(plain.force_cpu_level(36), status_ok);
+    EXPECT_EQ(plain.cpu_level(), 3);
+    EXPECT_EQ(plain.get_enabled_features(), 0x3Fu);
 }
 
 TEST(CpuLevel, EnabledFeaturesAndTheAvxSwitch) {

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <random>
+#include <vector>
 
 #include "tests/support/builds.h"
 #include "warp/dispatch/dispatch.h"
@@ -137,7 +138,7 @@ TEST(RotationShift, KeepsTheCentreAtOtherAngles) {
     }
 }
 
-TEST(RotationShift, NullAndNonFiniteInputsWriteNothing) {
+TEST(RotationShift, NullPointersAndNonFiniteAnglesWriteNothing) {
     const auto shift = QMV_PER_BUILD(compute_rotation_shift);
     for (const auto& build : runnable_builds()) {
         SCOPED_TRACE(build.name);
@@ -147,9 +148,18 @@ TEST(RotationShift, NullAndNonFiniteInputsWriteNothing) {
         EXPECT_EQ(shift[build.index](1, 2, NAN, nullptr, &ys), status_null_pointer);  // null first
         EXPECT_EQ(shift[build.index](1, 2, NAN, &xs, &ys), status_bad_coefficients);
         EXPECT_EQ(shift[build.index](1, 2, INFINITY, &xs, &ys), status_bad_coefficients);
-        EXPECT_EQ(shift[build.index](-INFINITY, 2, 0, &xs, &ys), status_bad_coefficients);
         EXPECT_EQ(xs, 5);
         EXPECT_EQ(ys, 6);
+        // Centres are not checked: at 0 degrees any centre gives (0, 0), and
+        // elsewhere the formulas carry infinities and NaNs through.
+        EXPECT_EQ(shift[build.index](-INFINITY, NAN, 0, &xs, &ys), status_ok);
+        EXPECT_EQ(xs, 0);
+        EXPECT_EQ(ys, 0);
+        EXPECT_EQ(shift[build.index](INFINITY, 2, 180, &xs, &ys), status_ok);
+        EXPECT_EQ(xs, INFINITY);
+        EXPECT_EQ(ys, 4);
+        EXPECT_EQ(shift[build.index](1, NAN, 30, &xs, &ys), status_ok);
+        EXPECT_TRUE(isnan(xs) && isnan(ys));
         // Huge finite angles are reduced without an out-of-range conversion.
         EXPECT_EQ(shift[build.index](1, 2, 1e300, &xs, &ys), status_ok);
         EXPECT_TRUE(isfinite(xs) && isfinite(ys));
@@ -164,6 +174,14 @@ TEST(RotationShift, EveryBuildGivesTheSameBits) {
         const double a = angle(random), x = centre(random), y = centre(random);
         double ref_x, ref_y;
         ASSERT_EQ(sse2::compute_rotation_shift(x, y, a, &ref_x, &ref_y), status_ok);
+        // The formulas in their order, on the angle reduced into [0, 360).
+        double t = a - static_cast<double>(static_cast<int32_t>(a / 360)) * 360;
+        if (t < 0) t = t + 360;
+        const double r = (t / 180) * 3.141592653589793;
+        const double c = cos(r), s = sin(r);
+        const double formula_x = (x - x * c) - y * s, formula_y = (y - y * c) + x * s;
+        EXPECT_EQ(memcmp(&ref_x, &formula_x, sizeof ref_x), 0) << a;
+        EXPECT_EQ(memcmp(&ref_y, &formula_y, sizeof ref_y), 0) << a;
         for (const auto& build : runnable_builds()) {
             double xs, ys;
             ASSERT_EQ(shift[build.index](x, y, a, &xs, &ys), status_ok);
@@ -195,6 +213,66 @@ TEST(RotationEntry, PathChoice) {
             const int32_t status = rotate[build.index](page, 4, 3, 4, 0, 0, 4, 3, out, 4, 0, 0, 4, 4,
                                                        make_pixel_format(type_u8, layout_1ch), c.angle, c.xs, c.ys, 3);
             EXPECT_EQ(status, c.engine ? status_bad_interpolation : status_ok);
+        }
+    }
+}
+
+// Off the right-angle path rotate_region hands the engine the forward map
+// {cos t, sin t, xShift, 0 - sin t, cos t, yShift} of the reduced angle,
+// with exact 0 and 1 at the right angles: its output is that of the engine
+// given this map, byte for byte, for the u8 and the f64 engine alike.
+TEST(RotationEntry, EnginePathWarpsByTheForwardMapOfTheReducedAngle) {
+    struct Case {
+        double angle, xs, ys;
+        AffineCoeffs map;
+    };
+    const auto general = [](double t, double xs, double ys) {
+        const double r = (t / 180) * 3.141592653589793;
+        return AffineCoeffs{cos(r), sin(r), xs, 0 - sin(r), cos(r), ys};
+    };
+    const Case cases[] = {
+        {90, 0.5, 3, {0, 1, 0.5, -1, 0, 3}},
+        {-270, 0.5, 3, {0, 1, 0.5, -1, 0, 3}},
+        {180, 14, 9.75, {-1, 0, 14, 0, -1, 9.75}},
+        {270, 2.5, 15, {0, -1, 2.5, 1, 0, 15}},
+        {0, 2, 1, {1, 0, 2, 0, 1, 1}},
+        {-30, 4, 8, general(330, 4, 8)},
+        {1000.25, 9, 3.5, general(280.25, 9, 3.5)},
+        {45, 8.5, 1.25, general(45, 8.5, 1.25)},
+    };
+    constexpr int32_t kW = 13, kH = 9, kOut = 24;
+    const int32_t interpolation = static_cast<int32_t>(smooth_edges | linear);
+    std::mt19937 random(5);
+    std::vector<uint8_t> u8_page(kW * 3 * kH);
+    for (uint8_t& v : u8_page) v = static_cast<uint8_t>(random());
+    std::vector<double> f64_page(kW * kH);
+    for (double& v : f64_page) v = static_cast<double>(random() % 1000) / 7;
+    const auto rotate = QMV_PER_BUILD(rotate_region);
+    const auto warp = QMV_PER_BUILD(affine_warp_forward);
+    const auto warp_f64 = QMV_PER_BUILD(affine_warp_forward_f64);
+    for (const auto& build : runnable_builds()) {
+        SCOPED_TRACE(build.name);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.angle);
+            const int32_t u8_3ch = make_pixel_format(type_u8, layout_3ch);
+            std::vector<uint8_t> got(kOut * kOut * 3, 0xEE), want(kOut * kOut * 3, 0xEE);
+            const int32_t status = rotate[build.index](u8_page.data(), kW, kH, kW * 3, 0, 0, kW, kH, got.data(),
+                                                       kOut * 3, 0, 0, kOut, kOut, u8_3ch, c.angle, c.xs, c.ys,
+                                                       interpolation);
+            ASSERT_EQ(status, warp[build.index](u8_page.data(), kW, kH, kW * 3, 0, 0, kW, kH, want.data(), kOut * 3,
+                                                0, 0, kOut, kOut, u8_3ch, &c.map, interpolation));
+            EXPECT_EQ(status, status_ok);
+            EXPECT_EQ(got, want);
+
+            const int32_t f64_1ch = make_pixel_format(type_f64, layout_1ch);
+            const int32_t step = kW * static_cast<int32_t>(sizeof(double));
+            const int32_t out_step = kOut * static_cast<int32_t>(sizeof(double));
+            std::vector<double> got_f64(kOut * kOut, -1), want_f64(kOut * kOut, -1);
+            ASSERT_EQ(rotate[build.index](f64_page.data(), kW, kH, step, 0, 0, kW, kH, got_f64.data(), out_step, 0, 0,
+                                          kOut, kOut, f64_1ch, c.angle, c.xs, c.ys, interpolation),
+                      warp_f64[build.index](f64_page.data(), kW, kH, step, 0, 0, kW, kH, want_f64.data(), out_step,
+                                            0, 0, kOut, kOut, f64_1ch, &c.map, interpolation));
+            EXPECT_EQ(memcmp(got_f64.data(), want_f64.data(), got_f64.size() * sizeof(double)), 0);
         }
     }
 }

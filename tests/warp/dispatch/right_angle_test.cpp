@@ -406,7 +406,8 @@ TEST(RightAngleKernels, EmptyBlocksWriteNothing) {
         const KernelTable table90 = kTables90[build.index];
         for (int32_t slot : {0, 4, 10, 22}) {
             memset(dst, 0xEE, sizeof dst);
-            for (auto rows_cols : {std::pair<int32_t, int32_t>{0, 4}, {4, 0}, {-1, 4}, {4, -3}}) {
+            for (auto rows_cols : {std::pair<int32_t, int32_t>{0, 4}, {4, 0}, {-1, 4}, {4, -3}, {4, INT32_MIN},
+                                   {INT32_MIN, INT32_MIN}}) {
                 table180[slot](src + 63, dst, rows_cols.first, rows_cols.second, 8, 8, 0);
                 table90[slot](src, dst, rows_cols.first, rows_cols.second, 8, 8, -1);
                 table90[slot](src, dst, rows_cols.first, rows_cols.second, 8, 8, 1);
