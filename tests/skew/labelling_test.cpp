@@ -282,8 +282,8 @@ TEST(LabelComponents, InImageTakesOriginAndSize) {
     expect_list(list, flood_components(b, 0, 0, 29, 11), InclusiveRect{0, 0, 29, 11});
     free_component_list(&list);
     // A size that runs past the largest coordinate reaches to the last column.
-    const OriginSizeRect far{25, 3, INT32_MAX, INT32_MAX};
-    ASSERT_EQ(label_components_in_image(&page, &far, &list), 0);
+    const OriginSizeRect past_end{25, 3, INT32_MAX, INT32_MAX};
+    ASSERT_EQ(label_components_in_image(&page, &past_end, &list), 0);
     expect_list(list, flood_components(b, 25, 3, 29, 11), InclusiveRect{25, 3, 29, 11});
     free_component_list(&list);
 }
