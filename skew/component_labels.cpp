@@ -3,6 +3,7 @@
 #include <stddef.h>
 #include <string.h>
 
+#include "bilevel/numeric.h"
 #include "platform/heap.h"
 #include "skew/label_strip.h"
 
@@ -178,7 +179,9 @@ int32_t label_components_in_image(const BitmapDesc* page, const OriginSizeRect* 
     view.Attach(*page);
     if (!window) return label_all_components(&view, list);
     InclusiveRect w;
-    w.Set(window->x, window->y, window->x + window->width - 1, window->y + window->height - 1);
+    // Far corners saturate instead of wrapping; clipping then brings them in.
+    w.Set(window->x, window->y, saturate_to_int32(static_cast<int64_t>(window->x) + window->width - 1),
+          saturate_to_int32(static_cast<int64_t>(window->y) + window->height - 1));
     return label_components(&view, list, &w);
 }
 

@@ -30,7 +30,7 @@ constexpr int32_t edge_bits_to_file = 1;       // debug: one byte per pixel, wri
 // only). Returns 0, -1 for another mode, a missing path or a failed write,
 // or the negative result of Create.
 int32_t build_edge_count_image(CABitmap* output, const CABitmap& source, int32_t margin, int32_t mode,
-                               const char* debugPath);
+                               const char* debugPath = nullptr);
 
 // `output` becomes the source's width and stride with height + 2 * margin
 // rows: row i = (copy row i+1) XOR (copy row i), where the copy holds the

@@ -110,9 +110,12 @@ bool inside(const ComponentBox& inner, const ComponentBox& outer) {
     return outer.x0 <= inner.x0 && outer.y0 <= inner.y0 && outer.x1 >= inner.x1 && outer.y1 >= inner.y1;
 }
 
+// Sorted by top row, and no box ends above its top (such a box can lie
+// inside one whose rows it does not start in).
 bool sorted_by_top(const ComponentBox* boxes, int32_t count) {
-    for (int32_t k = 1; k < count; ++k) {
-        if (boxes[k].y0 < boxes[k - 1].y0) return false;
+    for (int32_t k = 0; k < count; ++k) {
+        if (boxes[k].y1 < boxes[k].y0) return false;
+        if (k > 0 && boxes[k].y0 < boxes[k - 1].y0) return false;
     }
     return true;
 }
@@ -145,6 +148,7 @@ void filter_character_boxes(int32_t c, ComponentBox* first, int32_t count) {
     // inside it. A labelled window lists its boxes by top row (one strip), so
     // only the boxes whose top lies in j's rows need a look; the others
     // cannot be inside j, and the result is that of looking at all of them.
+    // Other lists get the full double loop.
     const bool by_top = sorted_by_top(first, count);
     for (int32_t j = 0; j < count; ++j) {
         const ComponentBox& outer = first[j];

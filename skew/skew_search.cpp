@@ -132,13 +132,37 @@ int32_t project_edges_at_angle(const CABitmap& edges, double angle, int32_t marg
     const double slope = tan(degrees_to_radians(angle));
     const int32_t width = edges.width, stride = edges.stride;
     for (int32_t j = 0; j < width; ++j) shear[j] = trunc_to_int32(j * slope) * stride;
+    const int32_t rows = edges.height - 2 * margin;
+    if (!runs) {
+        for (int32_t i = 0; i < rows; ++i) {
+            const uint8_t* row = edges.data + static_cast<ptrdiff_t>(margin + i) * stride;
+            uint32_t count = 0;
+            for (int32_t j = 0; j < width; j += 2) count += (row[shear[j] + j / 8] >> (7 - j % 8)) & 1;
+            profile[i] = static_cast<uint16_t>(count);
+        }
+        return 0;
+    }
     // Columns sharing a shift are counted a byte at a time; the result is
     // that of testing every even column on its own.
     const int32_t n = even_column_runs(shear, width, runs);
-    const int32_t rows = edges.height - 2 * margin;
     for (int32_t i = 0; i < rows; ++i) {
         const uint8_t* row = edges.data + static_cast<ptrdiff_t>(margin + i) * stride;
         profile[i] = static_cast<uint16_t>(count_even_pixels(row, runs, n));
+    }
+    return 0;
+}
+
+int32_t project_counts_at_angle(const CABitmap& counts, double angle, int32_t margin, uint16_t* profile,
+                                int32_t* shear) {
+    const double t8 = tan(degrees_to_radians(angle)) * 8.0;
+    const int32_t bytes = (counts.width + 7) / 8, stride = counts.stride;
+    for (int32_t l = 0; l < bytes; ++l) shear[l] = l + trunc_to_int32(l * t8) * stride;
+    const int32_t rows = counts.height - 2 * margin;
+    for (int32_t i = 0; i < rows; ++i) {
+        const uint8_t* row = counts.data + static_cast<ptrdiff_t>(margin + i) * stride;
+        uint32_t sum = 0;
+        for (int32_t l = 0; l < bytes; ++l) sum += row[shear[l]];
+        profile[i] = static_cast<uint16_t>(sum);
     }
     return 0;
 }

@@ -48,9 +48,11 @@ struct ShearRun {
 // The fine projection: profile[i], for each of the map's height - 2 * margin
 // rows, counts the even columns j whose pixel is set in map row
 // margin + i + (int)(j * tan(angle)). shear receives the row shift times the
-// stride of every column; runs (width entries) is scratch. Returns 0.
+// stride of every column. With `runs` (width entries of scratch) the columns
+// that share a shift are counted a byte at a time; without, one by one; the
+// counts are the same. Returns 0.
 int32_t project_edges_at_angle(const CABitmap& edges, double angle, int32_t margin, uint16_t* profile,
-                               int32_t* shear, ShearRun* runs);
+                               int32_t* shear, ShearRun* runs = nullptr);
 
 // The coarse projection of one angle on the count image: the 16-bit sum of
 // the count bytes at row margin + i shifted by (int)(l * tan(angle) * 8) rows

@@ -281,6 +281,11 @@ TEST(LabelComponents, InImageTakesOriginAndSize) {
     ASSERT_EQ(label_components_in_image(&page, nullptr, &list), 0);
     expect_list(list, flood_components(b, 0, 0, 29, 11), InclusiveRect{0, 0, 29, 11});
     free_component_list(&list);
+    // A size that runs past the largest coordinate reaches to the last column.
+    const OriginSizeRect past_end{25, 3, INT32_MAX, INT32_MAX};
+    ASSERT_EQ(label_components_in_image(&page, &past_end, &list), 0);
+    expect_list(list, flood_components(b, 25, 3, 29, 11), InclusiveRect{25, 3, 29, 11});
+    free_component_list(&list);
 }
 
 // Runs label_strip over a whole bitmap as one strip with fresh tables.

@@ -85,6 +85,14 @@ TEST(FilterCharacterBoxes, MatchesTheDoubleLoopOnRandomLists) {
         for (int32_t k = 0; k < n; ++k) {
             boxes.push_back(box(below(40), below(40), 1 + below(12), 1 + below(12), k + 1));
         }
+        // Now and then a box whose last row lies above its first: it still
+        // counts as inside a box that covers its corners.
+        if (round % 3 == 2) {
+            for (int32_t k = 0; k < n; k += 1 + below(6)) {
+                ComponentBox& b = boxes[size_t(k)];
+                b.y1 = uint16_t(b.y0 > 6 ? b.y0 - 1 - below(6) : b.y0);
+            }
+        }
         if (round % 2 == 0) {
             std::stable_sort(boxes.begin(), boxes.end(),
                              [](const ComponentBox& a, const ComponentBox& b) { return a.y0 < b.y0; });

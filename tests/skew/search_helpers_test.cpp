@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "skew/skew_search.h"
+#include "tests/skew/bit_pages.h"
 
 namespace qmv::testing {
 namespace {
@@ -86,6 +87,92 @@ TEST(ShearMargin, CoversTheSteepestShear) {
     for (int32_t bytes = 4; bytes < 400; bytes += 13) {
         const int32_t m = shear_margin(10, bytes);
         EXPECT_GT(m, static_cast<int32_t>((bytes * 8 - 1) * tan(10 / 180.0 * 3.141592653589793)));
+    }
+}
+
+
+// ---- the two projections against a plain per-sample loop ----
+
+double ref_tan(double degrees) { return tan(degrees / 180.0 * 3.141592653589793); }
+
+// A map of random bytes (margins included) whose margins hold every shear up
+// to 45 degrees either way.
+struct ProjectionMap {
+    CABitmap map;
+    int32_t rows = 0, margin = 0;
+    // Bytes below byteLimit, a third of them 0, or all from 200 up when `large`.
+    ProjectionMap(TestRandom& rnd, int32_t width, int32_t rows_, uint32_t byteLimit, bool large = false)
+        : rows(rows_) {
+        const int32_t bytes = (width + 7) / 8;
+        margin = shear_margin(45, bytes);
+        EXPECT_EQ(map.Create(width, rows + 2 * margin, 1, bytes + rnd.below(6)), 0);
+        for (int32_t i = 0; i < map.height * map.stride; ++i) {
+            map.data[i] = static_cast<uint8_t>(large ? 200 + rnd.below(56)
+                                               : rnd.below(3) == 0 ? 0 : rnd.next() % byteLimit);
+        }
+    }
+    uint8_t byte(int32_t row, int32_t col) const { return map.data[static_cast<size_t>(row) * map.stride + col]; }
+};
+
+std::vector<double> projection_angles(TestRandom& rnd) {
+    std::vector<double> angles = {0, 10, -10, 45, -45, 0.05, -0.05, 3.3, -7.25, 9.999};
+    for (int32_t k = 0; k < 12; ++k) angles.push_back(90.0 * rnd.unit() - 45.0);
+    return angles;
+}
+
+TEST(ProjectEdgesAtAngle, CountsEvenColumnsAlongTheShearOnEveryPath) {
+    TestRandom rnd(91);
+    for (int32_t round = 0; round < 40; ++round) {
+        const int32_t width = round < 30 ? 1 + rnd.below(90) : 200 + rnd.below(900);
+        const ProjectionMap m(rnd, width, 1 + rnd.below(30), 256);
+        for (double angle : projection_angles(rnd)) {
+            const double slope = ref_tan(angle);
+            std::vector<uint16_t> want(size_t(m.rows));
+            for (int32_t i = 0; i < m.rows; ++i) {
+                uint32_t c = 0;
+                for (int32_t j = 0; j < width; j += 2) {
+                    c += (m.byte(m.margin + i + int32_t(j * slope), j / 8) >> (7 - j % 8)) & 1;
+                }
+                want[size_t(i)] = uint16_t(c);
+            }
+            std::vector<int32_t> shear(static_cast<size_t>(width));
+            std::vector<ShearRun> runs(static_cast<size_t>(width));
+            std::vector<uint16_t> by_runs(size_t(m.rows), 0xBEEF), one_by_one(size_t(m.rows), 0xBEEF);
+            EXPECT_EQ(project_edges_at_angle(m.map, angle, m.margin, by_runs.data(), shear.data(), runs.data()), 0);
+            EXPECT_EQ(by_runs, want) << width << " columns at " << angle;
+            for (int32_t j = 0; j < width; ++j) ASSERT_EQ(shear[size_t(j)], int32_t(j * slope) * m.map.stride);
+            EXPECT_EQ(project_edges_at_angle(m.map, angle, m.margin, one_by_one.data(), shear.data()), 0);
+            EXPECT_EQ(one_by_one, want) << width << " columns at " << angle;
+        }
+    }
+}
+
+TEST(ProjectCountsAtAngle, SumsShearedByteColumnsInSixteenBits) {
+    TestRandom rnd(92);
+    for (int32_t round = 0; round < 24; ++round) {
+        // Wide rows of large bytes make sums past 65535, which wrap.
+        const bool wide = round >= 20;
+        const int32_t width = wide ? 3000 + rnd.below(400) : 1 + rnd.below(300);
+        const ProjectionMap m(rnd, width, 1 + rnd.below(wide ? 6 : 40), 9, wide);
+        const int32_t bytes = (width + 7) / 8;
+        for (double angle : projection_angles(rnd)) {
+            const double t8 = ref_tan(angle) * 8.0;
+            std::vector<uint16_t> want(size_t(m.rows));
+            bool wrapped = false;
+            for (int32_t i = 0; i < m.rows; ++i) {
+                uint32_t sum = 0;
+                for (int32_t l = 0; l < bytes; ++l) sum += m.byte(m.margin + i + int32_t(l * t8), l);
+                wrapped |= sum > 0xFFFF;
+                want[size_t(i)] = uint16_t(sum);
+            }
+            if (wide) {
+                EXPECT_TRUE(wrapped);
+            }
+            std::vector<int32_t> shear(static_cast<size_t>(bytes));
+            std::vector<uint16_t> got(size_t(m.rows), 0xBEEF);
+            EXPECT_EQ(project_counts_at_angle(m.map, angle, m.margin, got.data(), shear.data()), 0);
+            EXPECT_EQ(got, want) << width << " columns at " << angle;
+        }
     }
 }
 

@@ -257,7 +257,7 @@ TEST(EdgeCountImage, CountsTransitionsBetweenMargins) {
     const uint8_t rows[3][3] = {{0xF0, 0x0F, 0x80}, {0xFF, 0x0F, 0x00}, {0x01, 0x00, 0xC0}};
     for (int32_t y = 0; y < 3; ++y) memcpy(page.data + y * page.stride, rows[y], 3);
     CABitmap counts;
-    ASSERT_EQ(build_edge_count_image(&counts, page, 2, edge_counts_per_byte, nullptr), 0);
+    ASSERT_EQ(build_edge_count_image(&counts, page, 2, edge_counts_per_byte), 0);
     ASSERT_EQ(counts.height, 7);
     ASSERT_EQ(counts.stride, page.stride);
     const uint8_t want[7][3] = {{0, 0, 0}, {0, 0, 0}, {4, 0, 1}, {7, 4, 2}, {1, 0, 2}, {0, 0, 0}, {0, 0, 0}};

@@ -7,6 +7,7 @@
 
 #include "include/qmvtilta.h"
 #include "platform/test_hooks.h"
+#include "skew/skew_search.h"
 #include "tests/skew/text_pages.h"
 
 namespace qmv::testing {
@@ -103,6 +104,33 @@ TEST(Tilta, SteepPagesHaveNoReliableAngle) {
         const Measured m = measure(page);
         EXPECT_EQ(m.result, export_no_reliable_angle) << angle;
         EXPECT_EQ(m.angle, 0.0f);
+    }
+}
+
+TEST(Tilta, FiveDotThreeDegreesEitherWayIsStillReliable) {
+    struct Case {
+        double page_angle, measured;
+        int32_t result;
+    };
+    const Case cases[] = {{5.3, 5.3, export_ok},
+                          {-5.3, -5.3, export_ok},
+                          {5.4, 5.4, export_no_reliable_angle},
+                          {-5.4, -5.4, export_no_reliable_angle}};
+    for (const Case& c : cases) {
+        TextPageLayout layout;
+        layout.angle = c.page_angle;
+        layout.line_pitch = 110;
+        layout.seed = 7;
+        CallerPage page = as_bilevel(make_text_page(layout));
+        // The detector's own angle, which the export then judges.
+        BitmapDesc bits{static_cast<uint8_t*>(page.desc.data), page.desc.height * page.desc.stride, 1,
+                        page.desc.width, page.desc.height, page.desc.stride};
+        double detected = 0;
+        ASSERT_EQ(detect_skew_in_image(&bits, 300, &detected, 1, "", 10), 0);
+        ASSERT_EQ(detected, c.measured) << c.page_angle;
+        const Measured m = measure(page);
+        EXPECT_EQ(m.result, c.result) << c.page_angle;
+        EXPECT_EQ(m.angle, c.result == export_ok ? static_cast<float>(c.measured) : 0.0f) << c.page_angle;
     }
 }
 
