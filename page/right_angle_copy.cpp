@@ -15,18 +15,28 @@ int32_t turned_pixel_bytes(uint8_t bpp) {
     }
 }
 
-// One pass over the source, each pixel to its place in the turned page;
-// `place` gives the output column and row of source pixel (x, y).
-template <class Place>
-void copy_pixels(const BitmapDesc* source, const BitmapDesc* destination, int32_t pixel_bytes, Place place) {
-    for (int32_t y = 0; y < source->height; ++y) {
-        const uint8_t* in = source->data + static_cast<ptrdiff_t>(y) * source->stride;
-        for (int32_t x = 0; x < source->width; ++x) {
-            int32_t column, row;
-            place(x, y, column, row);
-            uint8_t* out = destination->data + static_cast<ptrdiff_t>(row) * destination->stride +
-                           static_cast<ptrdiff_t>(column) * pixel_bytes;
-            memcpy(out, in + static_cast<ptrdiff_t>(x) * pixel_bytes, static_cast<size_t>(pixel_bytes));
+// Edge of the square tiles the turned copies walk: a tile's source rows
+// and destination rows both stay in the cache.
+constexpr int32_t kTile = 64;
+
+// Every source pixel to its place in the turned page, tile by tile; `place`
+// gives the output column and row of source pixel (x, y).
+template <int32_t kPixelBytes, class Place>
+void copy_pixels(const BitmapDesc* source, const BitmapDesc* destination, Place place) {
+    for (int32_t y0 = 0; y0 < source->height; y0 += kTile) {
+        const int32_t y1 = source->height - y0 < kTile ? source->height : y0 + kTile;
+        for (int32_t x0 = 0; x0 < source->width; x0 += kTile) {
+            const int32_t x1 = source->width - x0 < kTile ? source->width : x0 + kTile;
+            for (int32_t y = y0; y < y1; ++y) {
+                const uint8_t* in = source->data + static_cast<ptrdiff_t>(y) * source->stride;
+                for (int32_t x = x0; x < x1; ++x) {
+                    int32_t column, row;
+                    place(x, y, column, row);
+                    uint8_t* out = destination->data + static_cast<ptrdiff_t>(row) * destination->stride +
+                                   static_cast<ptrdiff_t>(column) * kPixelBytes;
+                    memcpy(out, in + static_cast<ptrdiff_t>(x) * kPixelBytes, kPixelBytes);
+                }
+            }
         }
     }
 }
@@ -40,7 +50,11 @@ HGLOBAL copy_turned(BitmapDesc* destination, const BitmapDesc* source, bool swap
     HGLOBAL block = allocate_page_block(destination, width, height, source->bpp,
                                         padded_row_bytes(source->bpp, width));
     if (!block) return nullptr;
-    copy_pixels(source, destination, pixel_bytes, place);
+    if (pixel_bytes == 1) {
+        copy_pixels<1>(source, destination, place);
+    } else {
+        copy_pixels<3>(source, destination, place);
+    }
     return block;
 }
 
