@@ -28,7 +28,8 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 echo "== windows (32-bit, wine)"
 configure_and_build build/win32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake
 bash cmake/check-dll-exports.sh build/win32/bin/QMVTILTA.dll
-export WINEDEBUG=-all WINEPREFIX="$top/build/wineprefix"
+# No .NET or browser engine is needed; skip their install prompts in a new prefix.
+export WINEDEBUG=-all WINEPREFIX="$top/build/wineprefix" WINEDLLOVERRIDES="mscoree,mshtml="
 wineboot -i >/dev/null 2>&1 || true
 ctest --test-dir build/win32 -j "$jobs" --output-on-failure
 
