@@ -17,6 +17,7 @@
 namespace qmv {
 namespace {
 
+using testing::changed_pixels;
 using testing::runnable_builds;
 using Image = testing::WarpImage;
 
@@ -42,15 +43,6 @@ int32_t quad_warp(int build, Image& src, Roi s, const WarpQuad* sq, Image& dst, 
                   int32_t interp) {
     return kQuads[build](src.image(), src.width, src.height, src.step, s.x, s.y, s.w, s.h, sq, dst.image(), dst.step,
                          d.x, d.y, d.w, d.h, dq, src.format, interp);
-}
-
-std::set<std::pair<int, int>> changed_pixels(Image& before, Image& after) {
-    std::set<std::pair<int, int>> changed;
-    for (int32_t y = 0; y < before.height; ++y)
-        for (int32_t x = 0; x < before.width; ++x)
-            for (int32_t k = 0; k < before.samples; ++k)
-                if (before.get(x, y, k) != after.get(x, y, k)) changed.insert({x, y});
-    return changed;
 }
 
 std::set<std::pair<int, int>> square(int32_t left, int32_t top, int32_t right, int32_t bottom) {

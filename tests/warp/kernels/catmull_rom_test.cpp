@@ -89,7 +89,7 @@ using FracOf = std::conditional_t<std::is_same_v<T, double>, double, float>;
 template <class T>
 T ref_value(const Image<T>& img, int32_t c, const int32_t cols[4], const int32_t rows[4], FracOf<T> fx,
             FracOf<T> fy, bool single_path) {
-    const bool planar = crtest::is_planar(img.layout);
+    const bool planar = testing::layout_is_planar(img.layout);
     const bool one_lane = img.layout == layout_1ch || planar;
     double p[4][4];
     for (int r = 0; r < 4; ++r)
@@ -277,7 +277,7 @@ template <class T>
 void expect_rounding(const RoundingCase& rc) {
     SCOPED_TRACE(rc.what);
     for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
-        SCOPED_TRACE(crtest::layout_name(layout));
+        SCOPED_TRACE(testing::layout_name(layout));
         const Image<T> img = columns_image<T>(layout, rc.columns, rc.height);
         for (const KernelCase& kc : catmull_rom_kernels<type_group_of<T>()>(layout)) {
             SCOPED_TRACE(kc.name);
@@ -339,7 +339,7 @@ TEST(CatmullRomF32, FlushNaNAndOverflowPerPath) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
-            SCOPED_TRACE(crtest::layout_name(layout));
+            SCOPED_TRACE(testing::layout_name(layout));
             Image<float> img(6, 6, layout);
             crtest::fill_random(img, 11);
             for (int32_t y = 0; y < 6; ++y)
@@ -556,7 +556,7 @@ TYPED_TEST(CatmullRomWarp, EveryLayoutAndKernelFollowsThePerPixelRule) {
     for (const WarpCase& wc : kWarpCases) {
         SCOPED_TRACE(wc.what);
         for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
-            SCOPED_TRACE(crtest::layout_name(layout));
+            SCOPED_TRACE(testing::layout_name(layout));
             Image<T> src(wc.srcW, wc.srcH, layout), dst(wc.dstW, wc.dstH, layout, wc.flipped);
             crtest::fill_random(src, seed++);
             crtest::fill_random(dst, seed++);

@@ -130,7 +130,7 @@ bool ref_cubic(bool vector, const Image<double>& img, int32_t c, double sx, doub
     double wx[4], wy[4], q[4];
     ref_lagrange(vector, tx, wx);
     ref_lagrange(vector, ty, wy);
-    const bool planar = crtest::is_planar(img.layout);
+    const bool planar = testing::layout_is_planar(img.layout);
     const bool paired = vector && (planar || img.layout == layout_1ch);
     for (int r = 0; r < 4; ++r) {
         double p[4];
@@ -180,7 +180,7 @@ TEST(F64Nearest, EachVariantRoundsByItsRuleAndStaysInside) {
         {"NaN", nan, 0, 0},
     };
     for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
-        SCOPED_TRACE(crtest::layout_name(layout));
+        SCOPED_TRACE(testing::layout_name(layout));
         const Image<double> img = index_image(8, 5, layout);
         for (const KernelCase& kc : f64_kernels(nearest, layout)) {
             SCOPED_TRACE(kc.name);
@@ -202,7 +202,7 @@ TEST(F64Nearest, PositionsInsideDoNotDependOnTheLimits) {
     const SourceLimits limits[] = {{-1, -1}, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, {-5, 100000}};
     const double positions[][2] = {{2.5, 2.5}, {0.2, 3.7}, {-0.4, 4.0}, {7.0, 0.49999999999999994}};
     for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
-        SCOPED_TRACE(crtest::layout_name(layout));
+        SCOPED_TRACE(testing::layout_name(layout));
         const Image<double> img = index_image(8, 5, layout);
         for (const KernelCase& kc : f64_kernels(nearest, layout)) {
             SCOPED_TRACE(kc.name);
@@ -216,7 +216,7 @@ TEST(F64Nearest, PositionsInsideDoNotDependOnTheLimits) {
                     std::vector<void*> holder;
                     kc.kernel(img.src_arg(), dst.dst_arg(0, holder), img.step(), dst.step(), 0, 0, &span, &m, lim,
                               nullptr);
-                    for (int32_t c = 0; c < crtest::written_channels(layout); ++c)
+                    for (int32_t c = 0; c < testing::layout_written_samples(layout); ++c)
                         EXPECT_EQ(dst.get(c, 0, 0), want[c]) << p[0] << " " << p[1] << " limits " << lim.xMax;
                 }
             }
@@ -379,7 +379,7 @@ TEST(F64Kernels, FarPositionsReadOnlyInsideTheSource) {
                                    {2, -2.5},   {3e9, -3e9}};
     for (int32_t code : {nearest, linear, cubic}) {
         for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
-            SCOPED_TRACE(crtest::layout_name(layout));
+            SCOPED_TRACE(testing::layout_name(layout));
             Image<double> img(4, 4, layout, false, 0);
             crtest::fill_random(img, 4);
             for (const KernelCase& kc : f64_kernels(code, layout)) {
@@ -424,7 +424,7 @@ TEST(F64Kernels, WholeWarpsFollowThePerPixelRules) {
         for (const WarpCase& wc : kWarpCases) {
             SCOPED_TRACE(wc.what);
             for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
-                SCOPED_TRACE(crtest::layout_name(layout));
+                SCOPED_TRACE(testing::layout_name(layout));
                 Image<double> src(wc.srcW, wc.srcH, layout), dst(wc.dstW, wc.dstH, layout, wc.flipped);
                 crtest::fill_random(src, seed++);
                 crtest::fill_random(dst, seed++);
