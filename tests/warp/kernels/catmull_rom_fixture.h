@@ -1,5 +1,5 @@
-// Test images, maps and spans for the Catmull-Rom and f64 row kernels, and
-// the check that runs a kernel against a per-pixel reference.
+// Test images, maps, spans and kernel lists for the Catmull-Rom and f64 row
+// kernels, and the check that runs a kernel against a per-pixel reference.
 //
 // Images are held in logical rows; a flipped image stores them bottom-up
 // and so has a negative row step. Rows are padded by a few bytes so that
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/builds.h"
 #include "tests/warp/samples.h"
 #include "warp/engine/contract.h"
 
@@ -161,6 +162,54 @@ struct KernelCase {
     std::string name;
     WarpRowKernel kernel;
     bool vector;  // the SSSE3/SSE4.1/AVX arithmetic rather than the SSE2 one
+};
+
+// A `testref` row kernel, which takes no scratch row, as a table entry.
+template <auto Row>
+void as_table_entry(const void* src, void* dst, int32_t srcStep, int32_t dstStep, int32_t yFirst, int32_t yLast,
+                    const WarpRowSpan* spans, const AffineCoeffs* inverse, SourceLimits limits, float*) {
+    Row(src, dst, srcStep, dstStep, yFirst, yLast, spans, inverse, limits);
+}
+
+// Rows::row<L> for a layout L known only at run time.
+template <class Rows>
+WarpRowKernel testref_kernel(int32_t layout) {
+    static constexpr WarpRowKernel kernels[kLayoutCount] = {
+        &as_table_entry<Rows::template row<0>>, &as_table_entry<Rows::template row<1>>,
+        &as_table_entry<Rows::template row<2>>, &as_table_entry<Rows::template row<3>>,
+        &as_table_entry<Rows::template row<4>>, &as_table_entry<Rows::template row<5>>};
+    return kernels[layout];
+}
+
+// Both variants of a kernel, then each runnable build's table entry for
+// (pixel_format, code).
+inline std::vector<KernelCase> variants_and_builds(WarpRowKernel sse2_variant, WarpRowKernel vector_variant,
+                                                   int32_t pixel_format, int32_t code) {
+    std::vector<KernelCase> cases = {{"variant sse2", sse2_variant, false}, {"variant vector", vector_variant, true}};
+    const auto tables = QMV_PER_BUILD(warp_kernel_table);
+    const int32_t entry = warp_kernel_index(pixel_format, code);
+    for (const auto& build : testing::runnable_builds())
+        cases.push_back({std::string("build ") + build.name, (*tables[build.index])[entry], build.index != 0});
+    return cases;
+}
+
+// A whole warp: the source turned by `angle` and scaled about the
+// destination centre, shifted by (dx, dy), over the spans of rows
+// kFirstRow .. dstH - 3 (row 3 empty) whose positions lie within `margin`
+// outside the source.
+struct WarpCase {
+    static constexpr int32_t kFirstRow = 2;
+
+    const char* what;
+    int32_t srcW, srcH, dstW, dstH;
+    double angle, scale, dx, dy;
+    double margin;
+    bool flipped;  // destination rows bottom-up: a negative step
+
+    AffineCoeffs map() const { return turn_map(angle, scale, dstW, dstH, srcW, srcH, dx, dy); }
+    std::vector<WarpRowSpan> spans(const AffineCoeffs& m, double reach) const {
+        return spans_inside(m, kFirstRow, dstH - 4, dstW, srcW - 1, srcH - 1, -reach, reach, 3);
+    }
 };
 
 // Runs `kernel` over the spans and compares the whole destination with the

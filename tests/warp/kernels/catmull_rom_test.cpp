@@ -23,31 +23,18 @@ using crtest::Image;
 using crtest::KernelCase;
 using testref::ArithVariant;
 
-template <ArithVariant V, int32_t TG, int32_t L>
-void testref_catmull_rom(const void* src, void* dst, int32_t srcStep, int32_t dstStep, int32_t yFirst,
-                         int32_t yLast, const WarpRowSpan* spans, const AffineCoeffs* inverse, SourceLimits limits,
-                         float*) {
-    testref::catmull_rom_row<V, TG, L>(src, dst, srcStep, dstStep, yFirst, yLast, spans, inverse, limits);
-}
-
 template <ArithVariant V, int32_t TG>
-WarpRowKernel testref_kernel(int32_t layout) {
-    static constexpr WarpRowKernel kernels[kLayoutCount] = {
-        &testref_catmull_rom<V, TG, 0>, &testref_catmull_rom<V, TG, 1>, &testref_catmull_rom<V, TG, 2>,
-        &testref_catmull_rom<V, TG, 3>, &testref_catmull_rom<V, TG, 4>, &testref_catmull_rom<V, TG, 5>};
-    return kernels[layout];
-}
+struct CatmullRomRows {
+    template <int32_t L>
+    static constexpr auto row = &testref::catmull_rom_row<V, TG, L>;
+};
 
 // Both variants, then each runnable build's table entry for (TG, layout).
 template <int32_t TG>
 std::vector<KernelCase> catmull_rom_kernels(int32_t layout) {
-    std::vector<KernelCase> cases = {{"variant sse2", testref_kernel<ArithVariant::sse2, TG>(layout), false},
-                                     {"variant vector", testref_kernel<ArithVariant::vector, TG>(layout), true}};
-    const auto tables = QMV_PER_BUILD(warp_kernel_table);
-    const int32_t entry = warp_kernel_index(make_pixel_format(TG, layout), catmull_rom);
-    for (const auto& build : testing::runnable_builds())
-        cases.push_back({std::string("build ") + build.name, (*tables[build.index])[entry], build.index != 0});
-    return cases;
+    return crtest::variants_and_builds(crtest::testref_kernel<CatmullRomRows<ArithVariant::sse2, TG>>(layout),
+                                       crtest::testref_kernel<CatmullRomRows<ArithVariant::vector, TG>>(layout),
+                                       make_pixel_format(TG, layout), catmull_rom);
 }
 
 template <class T>
@@ -527,13 +514,7 @@ TEST(CatmullRomPixelRoutines, EdgeRoutinesOfEveryBuildTakeTheRewrittenTaps) {
 // Whole warps: turned, scaled, shifted by ties and just below whole
 // positions, with small sources that are all border, over spans with an
 // empty row in the middle and rows before and after the spans left alone.
-struct WarpCase {
-    const char* what;
-    int32_t srcW, srcH, dstW, dstH;
-    double angle, scale, dx, dy;
-    double margin;  // how far outside the source the spans reach
-    bool flipped;   // destination rows bottom-up: a negative step
-};
+using crtest::WarpCase;
 const WarpCase kWarpCases[] = {
     {"turned", 23, 17, 30, 26, 0.3, 0.8, 0, 0, 0.3, false},
     {"enlarged, flipped destination", 9, 7, 24, 20, -1.1, 0.37, 0, 0, 0.4, true},
@@ -560,12 +541,10 @@ TYPED_TEST(CatmullRomWarp, EveryLayoutAndKernelFollowsThePerPixelRule) {
             Image<T> src(wc.srcW, wc.srcH, layout), dst(wc.dstW, wc.dstH, layout, wc.flipped);
             crtest::fill_random(src, seed++);
             crtest::fill_random(dst, seed++);
-            const AffineCoeffs m = crtest::turn_map(wc.angle, wc.scale, wc.dstW, wc.dstH, wc.srcW, wc.srcH, wc.dx, wc.dy);
-            const int32_t yFirst = 2;
-            const auto spans = crtest::spans_inside(m, yFirst, wc.dstH - 4, wc.dstW, wc.srcW - 1, wc.srcH - 1,
-                                                    -wc.margin, wc.margin, 3);
+            const AffineCoeffs m = wc.map();
+            const auto spans = wc.spans(m, wc.margin);
             for (const KernelCase& kc : catmull_rom_kernels<type_group_of<T>()>(layout)) {
-                crtest::expect_matches_reference(kc, src, dst, yFirst, spans, m,
+                crtest::expect_matches_reference(kc, src, dst, WarpCase::kFirstRow, spans, m,
                                                  [&](const Image<T>& img, int32_t c, double sx, double sy, T* out) {
                     return ref_catmull_rom(kc.vector, img, c, sx, sy, out);
                 });
