@@ -52,6 +52,15 @@ std::set<std::pair<int, int>> square(int32_t left, int32_t top, int32_t right, i
     return s;
 }
 
+// The runnable builds' results, SSE2 first, are the same bytes; under u16
+// cubic the SSE2 build may differ by one from the others.
+void expect_builds_agree(const std::vector<Image>& results, int32_t format, int32_t code) {
+    const bool u16_cubic = (format >> 3) == type_u16 && code == cubic;
+    const size_t reference = u16_cubic ? 1 : 0;
+    for (size_t b = reference + 1; b < results.size(); ++b)
+        EXPECT_EQ(results[b].bytes(), results[reference].bytes()) << code;
+}
+
 // Source samples 1 + (x + 3y + 7k) mod 200: never the destination's 0.
 Image numbered(int32_t format, int32_t w, int32_t h) {
     Image img(format, w, h);
@@ -205,11 +214,7 @@ TEST(AffineWarpInverse, EveryBuildGivesTheSameBytes) {
                 EXPECT_EQ(smoothed.bytes(), dst.bytes());
                 results.push_back(dst);
             }
-            // u16 cubic: the SSE2 build may differ by one from the others.
-            const bool u16_cubic = (format >> 3) == type_u16 && code == cubic;
-            const size_t reference = u16_cubic ? 1 : 0;
-            for (size_t b = reference + 1; b < results.size(); ++b)
-                EXPECT_EQ(results[b].bytes(), results[reference].bytes()) << code;
+            expect_builds_agree(results, format, code);
         }
     }
 }
@@ -446,10 +451,7 @@ TEST(AffineWarpQuads, EveryBuildGivesTheSameBytes) {
                               status_quads_not_affine);
                     results.push_back(dst);
                 }
-                const bool u16_cubic = (format >> 3) == type_u16 && code == cubic;
-                const size_t reference = u16_cubic ? 1 : 0;
-                for (size_t b = reference + 1; b < results.size(); ++b)
-                    EXPECT_EQ(results[b].bytes(), results[reference].bytes()) << code;
+                expect_builds_agree(results, format, code);
             }
         }
     }
