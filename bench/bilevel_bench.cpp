@@ -9,13 +9,14 @@
 
 #include <vector>
 
+#include "bench/bench_pages.h"
 #include "bilevel/page_rotation.h"
 #include "bilevel/reduce.h"
 
 namespace {
 
-constexpr int32_t kPageWidth = 2480;
-constexpr int32_t kPageHeight = 3508;
+constexpr int32_t kPageWidth = qmv::bench::kA4Width;
+constexpr int32_t kPageHeight = qmv::bench::kA4Height;
 constexpr double kDegrees = 3.5;
 
 // Lines of "text": 30 ink rows out of every 50, each a run of words with
@@ -49,9 +50,7 @@ void release(HGLOBAL block) {
 }
 
 void set_rate(benchmark::State& state, const qmv::BitmapDesc& out) {
-    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(out.width) * out.height / 1e6 *
-                                                    static_cast<double>(state.iterations()),
-                                                benchmark::Counter::kIsRate);
+    qmv::bench::set_megapixel_rate(state, static_cast<double>(out.width) * out.height / 1e6);
 }
 
 template <class Turn>

@@ -11,19 +11,20 @@
 
 #include <math.h>
 #include <stdint.h>
-#include <string.h>
 
 #include <vector>
 
+#include "bench/bench_pages.h"
 #include "include/qmvtilta.h"
 #include "platform/platform.h"
+#include "tests/support/builds.h"
 #include "warp/builds.h"
 #include "warp/dispatch/cpu_level.h"
 #include "warp/engine/contract.h"
 
 namespace {
 
-constexpr int32_t kWidth = 2480, kHeight = 3508;
+constexpr int32_t kWidth = qmv::bench::kA4Width, kHeight = qmv::bench::kA4Height;
 constexpr int32_t kModeEnlarged = 5;
 constexpr int32_t kRotationInterpolation = static_cast<int32_t>(qmv::smooth_edges | qmv::linear);
 
@@ -46,7 +47,7 @@ struct Page {
         d.height = kHeight;
         d.stride = stride;
         d.size = stride * kHeight;
-        d.xres = d.yres = 300;
+        d.xres = d.yres = qmv::bench::kA4Dpi;
         d.right = kWidth - 1;
         d.bottom = kHeight - 1;
         return d;
@@ -59,18 +60,13 @@ Page& page_of(int32_t bpp) {
 }
 
 void count_pixels(benchmark::State& state) {
-    state.counters["MP/s"] = benchmark::Counter(kWidth * static_cast<double>(kHeight) * 1e-6,
-                                                benchmark::Counter::kIsIterationInvariantRate);
+    qmv::bench::set_megapixel_rate(state, kWidth * static_cast<double>(kHeight) * 1e-6);
 }
 
 void Copy(benchmark::State& state) {
     Page& page = page_of(static_cast<int32_t>(state.range(0)));
     std::vector<uint8_t> out(page.pixels.size());
-    for (auto _ : state) {
-        memcpy(out.data(), page.pixels.data(), out.size());
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
+    qmv::bench::copy_each_iteration(state, out.data(), page.pixels.data(), out.size());
     count_pixels(state);
 }
 BENCHMARK(Copy)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
@@ -113,26 +109,13 @@ BENCHMARK(RotatePage)
     ->ArgsProduct({{8, 24}, {0, 2, 3, 4, 5}, {35, 900}})
     ->Unit(benchmark::kMillisecond);
 
-bool build_runnable(int64_t build) {
-    __builtin_cpu_init();
-    switch (build) {
-        case 0: return __builtin_cpu_supports("sse2");
-        case 1: return __builtin_cpu_supports("ssse3");
-        case 2: return __builtin_cpu_supports("sse4.1");
-        default: return __builtin_cpu_supports("avx");
-    }
-}
-
-using RotateU8 = decltype(&qmv::sse2::rotate_u8_1ch);
-const RotateU8 kRotate1ch[4] = {&qmv::sse2::rotate_u8_1ch, &qmv::ssse3::rotate_u8_1ch, &qmv::sse41::rotate_u8_1ch,
-                                &qmv::avx::rotate_u8_1ch};
-const RotateU8 kRotate3ch[4] = {&qmv::sse2::rotate_u8_3ch, &qmv::ssse3::rotate_u8_3ch, &qmv::sse41::rotate_u8_3ch,
-                                &qmv::avx::rotate_u8_3ch};
+const auto kRotate1ch = QMV_PER_BUILD(rotate_u8_1ch);
+const auto kRotate3ch = QMV_PER_BUILD(rotate_u8_3ch);
 
 // Args: bpp, build (0 sse2, 1 ssse3, 2 sse41, 3 avx), angle in tenths.
 void RotateRegion(benchmark::State& state) {
     const int32_t bpp = static_cast<int32_t>(state.range(0));
-    if (!build_runnable(state.range(1))) {
+    if (!qmv::testing::build_runnable(static_cast<int>(state.range(1)))) {
         state.SkipWithError("build not runnable here");
         return;
     }
@@ -153,7 +136,7 @@ void RotateRegion(benchmark::State& state) {
         xs += out_w * 0.5 - kWidth * 0.5;
         ys += out_h * 0.5 - kHeight * 0.5;
     }
-    const RotateU8 rotate = (bpp == 8 ? kRotate1ch : kRotate3ch)[state.range(1)];
+    const auto rotate = (bpp == 8 ? kRotate1ch : kRotate3ch)[static_cast<size_t>(state.range(1))];
     for (auto _ : state) {
         const int32_t status = rotate(page.pixels.data(), kWidth, kHeight, page.stride, 0, 0, kWidth, kHeight,
                                       out.data(), out_stride, 0, 0, out_w, out_h, angle, xs, ys,

@@ -3,10 +3,9 @@
 // bytes. Throughput is in megapixels per second of the page.
 #include <benchmark/benchmark.h>
 
-#include <string.h>
-
 #include <vector>
 
+#include "bench/bench_pages.h"
 #include "include/qmvtilta.h"
 // The tests' page generator, compiled into the benchmark as well.
 #include "tests/skew/text_pages.cpp"
@@ -16,7 +15,8 @@ namespace {
 using qmv::testing::BitPage;
 using qmv::testing::TextPageLayout;
 
-constexpr int32_t kA4Width = 2480, kA4Height = 3508, kDpi = 300;
+using qmv::bench::kA4Height;
+using qmv::bench::kA4Width;
 
 const BitPage& a4_page() {
     static const BitPage page = [] {
@@ -42,7 +42,7 @@ Page page_of_depth(int32_t bpp) {
     p.desc.bpp = bpp;
     p.desc.width = bits.width;
     p.desc.height = bits.height;
-    p.desc.xres = p.desc.yres = kDpi;
+    p.desc.xres = p.desc.yres = qmv::bench::kA4Dpi;
     if (bpp == 1) {
         p.pixels = bits.bits;
         p.desc.stride = bits.stride;
@@ -63,8 +63,7 @@ Page page_of_depth(int32_t bpp) {
 }
 
 void set_throughput(benchmark::State& state) {
-    state.counters["Mpix"] = benchmark::Counter(double(kA4Width) * kA4Height * double(state.iterations()) / 1e6,
-                                                  benchmark::Counter::kIsRate);
+    qmv::bench::set_megapixel_rate(state, double(kA4Width) * kA4Height / 1e6);
 }
 
 void BM_Tilta(benchmark::State& state) {
@@ -82,10 +81,7 @@ void BM_Tilta(benchmark::State& state) {
 void BM_PlainCopy(benchmark::State& state) {
     const Page page = page_of_depth(int32_t(state.range(0)));
     std::vector<uint8_t> copy(page.pixels.size());
-    for (auto _ : state) {
-        memcpy(copy.data(), page.pixels.data(), copy.size());
-        benchmark::ClobberMemory();
-    }
+    qmv::bench::copy_each_iteration(state, copy.data(), page.pixels.data(), copy.size());
     set_throughput(state);
 }
 

@@ -40,6 +40,13 @@ struct LabelScratch {
         return boxes != nullptr;
     }
 
+    // The scratch, then the flags of the window's rows that hold ink.
+    bool prepare(const CABitmap* bitmap, const InclusiveRect& w) {
+        if (!allocate(bitmap->height, w)) return false;
+        mark_nonblank_rows(bitmap, w.top, row_flags(), w.left, w.right, w.bottom);
+        return true;
+    }
+
     void clear_for_strip() {
         memset(label_rows, 0, sizeof(uint16_t) * label_row_entries(window_bytes));
         memset(equivalences, 0, sizeof(uint16_t) * (static_cast<size_t>(capacity) + 1));
@@ -96,6 +103,12 @@ int32_t fill_empty_list(ComponentList* list, const InclusiveRect& w) {
 
 BitRows rows_of(const CABitmap* bitmap) { return BitRows{bitmap->data, bitmap->stride}; }
 
+InclusiveRect whole_bitmap(const CABitmap* bitmap) {
+    InclusiveRect all;
+    all.Set(0, 0, bitmap->width - 1, bitmap->height - 1);
+    return all;
+}
+
 }  // namespace
 
 int32_t label_capacity(int32_t left, int32_t top, int32_t right, int32_t bottom) {
@@ -138,8 +151,7 @@ int32_t label_components(const CABitmap* bitmap, ComponentList* list, const Incl
     }
 
     LabelScratch scratch;
-    if (!scratch.allocate(bitmap->height, w)) return kLabelFailed;
-    mark_nonblank_rows(bitmap, w.top, scratch.row_flags(), w.left, w.right, w.bottom);
+    if (!scratch.prepare(bitmap, w)) return kLabelFailed;
 
     ComponentBox* boxes = nullptr;
     int32_t total = 0;
@@ -169,8 +181,7 @@ int32_t label_components(const CABitmap* bitmap, ComponentList* list, const Incl
 }
 
 int32_t label_all_components(const CABitmap* bitmap, ComponentList* list) {
-    InclusiveRect all;
-    all.Set(0, 0, bitmap->width - 1, bitmap->height - 1);
+    const InclusiveRect all = whole_bitmap(bitmap);
     return label_components(bitmap, list, &all);
 }
 
@@ -212,8 +223,7 @@ int32_t label_components_to_image(const CABitmap* bitmap, ComponentList* list, C
     }
 
     LabelScratch scratch;
-    if (!scratch.allocate(bitmap->height, w)) return kLabelFailed;
-    mark_nonblank_rows(bitmap, w.top, scratch.row_flags(), w.left, w.right, w.bottom);
+    if (!scratch.prepare(bitmap, w)) return kLabelFailed;
     const int32_t created = labelImage->Create(w.Width(), w.Height(), kLabelImageBpp, 0);
     if (created < 0) return created;
 
@@ -239,8 +249,7 @@ int32_t label_components_to_image(const CABitmap* bitmap, ComponentList* list, C
 }
 
 int32_t label_all_components_to_image(const CABitmap* bitmap, ComponentList* list, CABitmap* labelImage) {
-    InclusiveRect all;
-    all.Set(0, 0, bitmap->width - 1, bitmap->height - 1);
+    const InclusiveRect all = whole_bitmap(bitmap);
     return label_components_to_image(bitmap, list, labelImage, &all);
 }
 

@@ -347,15 +347,23 @@ TEST(LabelStrip, ProvisionalLabelsFollowTheVisibilityRuleOnRandomPages) {
     }
 }
 
-TEST(LabelComponents, LimitStartsANewStripOnTheLastRow) {
-    // Isolated pixels at every even column of every even row: 8000 labels a
-    // row, capacity 64000; the first strip ends before row 15 and the second
-    // lists row 14 again.
-    CABitmap b;
-    ASSERT_EQ(b.Create(16000, 16, 1, 0), 0);
+// A 16000 x 16 bitmap with isolated pixels at every even column of every
+// even row: 8000 labels a row, more than one strip of capacity 64000 holds.
+// Returns what Create returned.
+int32_t make_dot_grid(CABitmap& b) {
+    const int32_t created = b.Create(16000, 16, 1, 0);
+    if (created != 0) return created;
     for (int32_t y = 0; y < 16; y += 2) {
         for (int32_t x = 0; x < 16000; x += 2) set_bit(b, x, y);
     }
+    return 0;
+}
+
+TEST(LabelComponents, LimitStartsANewStripOnTheLastRow) {
+    // The first strip of the dot grid ends before row 15 and the second
+    // lists row 14 again.
+    CABitmap b;
+    ASSERT_EQ(make_dot_grid(b), 0);
     ComponentList list{};
     ASSERT_EQ(label_all_components(&b, &list), 0);
     ASSERT_EQ(list.count, 72000);
@@ -403,10 +411,7 @@ TEST(LabelComponents, StripsMatchTheReferenceAndCloseOpenBoxes) {
 
 TEST(LabelComponents, FailuresReleaseEverything) {
     CABitmap b;
-    ASSERT_EQ(b.Create(16000, 16, 1, 0), 0);
-    for (int32_t y = 0; y < 16; y += 2) {
-        for (int32_t x = 0; x < 16000; x += 2) set_bit(b, x, y);
-    }
+    ASSERT_EQ(make_dot_grid(b), 0);
     const auto before = bytes_of(b);
     const long blocks = test_hooks::live_heap_blocks();
     int32_t failures = 0;
@@ -505,10 +510,7 @@ TEST(LabelImage, BlankWindowGivesAZeroImage) {
 
 TEST(LabelImage, RefusesWhatOneStripCannotHoldAndItsOwnSource) {
     CABitmap b;
-    ASSERT_EQ(b.Create(16000, 16, 1, 0), 0);
-    for (int32_t y = 0; y < 16; y += 2) {
-        for (int32_t x = 0; x < 16000; x += 2) set_bit(b, x, y);
-    }
+    ASSERT_EQ(make_dot_grid(b), 0);
     const long blocks = test_hooks::live_heap_blocks();
     const ComponentList zero{};
     CABitmap image;

@@ -17,8 +17,8 @@ public:
     explicit SettingsFile(const std::string& text) : path_(std::string(test_hooks::module_directory()) + "QMVTILTA.INI") {
         FILE* f = fopen(path_.c_str(), "w");
         if (f) {
-            fputs(text.c_str(), f);
-            fclose(f);
+            written_ = fputs(text.c_str(), f) >= 0;
+            written_ = fclose(f) == 0 && written_;
         }
     }
     // No settings file at all.
@@ -27,8 +27,12 @@ public:
     SettingsFile(const SettingsFile&) = delete;
     SettingsFile& operator=(const SettingsFile&) = delete;
 
+    // Whether the text reached the file.
+    bool written() const { return written_; }
+
 private:
     std::string path_;
+    bool written_ = false;
 };
 
 }  // namespace qmv::testing

@@ -5,10 +5,12 @@
 #define QMV_TESTS_WARP_WARP_IMAGE_H
 
 #include <stdint.h>
-#include <string.h>
 
+#include <set>
+#include <utility>
 #include <vector>
 
+#include "tests/warp/samples.h"
 #include "warp/engine/contract.h"
 
 namespace qmv::testing {
@@ -24,7 +26,7 @@ struct WarpImage {
     WarpImage(int32_t pixel_format, int32_t w, int32_t h, int32_t padding = 8)
         : format(pixel_format), width(w), height(h) {
         const int32_t layout = pixel_format & 7;
-        planar = layout == layout_3pl || layout == layout_4pl;
+        planar = layout_is_planar(layout);
         samples = blended_samples(layout);
         size = sample_bytes(pixel_format >> 3);
         step = (planar ? 1 : samples) * size * w + padding;
@@ -50,44 +52,8 @@ struct WarpImage {
         if (planar) return planes[k].data() + y * step + x * size;
         return planes[0].data() + y * step + (x * samples + k) * size;
     }
-    double get(int32_t x, int32_t y, int32_t k = 0) {
-        const unsigned char* p = at(x, y, k);
-        switch (format >> 3) {
-            case type_u8: return *p;
-            case type_u16: {
-                uint16_t v;
-                memcpy(&v, p, 2);
-                return v;
-            }
-            case type_f32: {
-                float v;
-                memcpy(&v, p, 4);
-                return v;
-            }
-            default: {
-                double v;
-                memcpy(&v, p, 8);
-                return v;
-            }
-        }
-    }
-    void set(int32_t x, int32_t y, int32_t k, double value) {
-        unsigned char* p = at(x, y, k);
-        switch (format >> 3) {
-            case type_u8: *p = static_cast<uint8_t>(value); break;
-            case type_u16: {
-                const uint16_t v = static_cast<uint16_t>(value);
-                memcpy(p, &v, 2);
-                break;
-            }
-            case type_f32: {
-                const float v = static_cast<float>(value);
-                memcpy(p, &v, 4);
-                break;
-            }
-            default: memcpy(p, &value, 8); break;
-        }
-    }
+    double get(int32_t x, int32_t y, int32_t k = 0) { return read_sample(format >> 3, at(x, y, k)); }
+    void set(int32_t x, int32_t y, int32_t k, double value) { write_sample(format >> 3, at(x, y, k), value); }
     template <class F>
     void fill(F value_of) {
         for (int32_t y = 0; y < height; ++y)
@@ -97,6 +63,16 @@ struct WarpImage {
     // Every byte, padding included, for comparisons between builds.
     const std::vector<std::vector<unsigned char>>& bytes() const { return planes; }
 };
+
+// Pixels where any sample differs between two images of one size and format.
+inline std::set<std::pair<int, int>> changed_pixels(WarpImage& before, WarpImage& after) {
+    std::set<std::pair<int, int>> changed;
+    for (int32_t y = 0; y < before.height; ++y)
+        for (int32_t x = 0; x < before.width; ++x)
+            for (int32_t k = 0; k < before.samples; ++k)
+                if (before.get(x, y, k) != after.get(x, y, k)) changed.insert({x, y});
+    return changed;
+}
 
 // The 24 valid pixel_format codes, and those of u8, f32 and u16.
 constexpr int32_t kAllPixelFormats[] = {0,  1,  2,  3,  4,  5,  8,  9,  10, 11, 12, 13,

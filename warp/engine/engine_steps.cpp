@@ -5,6 +5,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "warp/engine/geometry.h"
 #include "warp/kernels/convert.h"
 
 QMV_BUILD_BEGIN
@@ -75,6 +76,19 @@ int32_t effective_code(int32_t code, int32_t srcWidth, int32_t srcHeight) {
     return code;
 }
 
+int32_t check_affine_call(const void* src, int32_t srcWidth, int32_t srcHeight, int32_t srcX, int32_t srcY,
+                          int32_t srcW, int32_t srcH, const void* dst, int32_t dstX, int32_t dstY, int32_t dstW,
+                          int32_t dstH, int32_t pixel_format, int32_t interpolation, EngineAccepts accepts,
+                          const AffineCoeffs* map, int32_t* code) {
+    int32_t status = check_warp_arguments(src, srcWidth, srcHeight, srcX, srcY, srcW, srcH, dst, dstX, dstY, dstW,
+                                          dstH, pixel_format, interpolation, accepts);
+    if (status != status_ok) return status;
+    status = check_map(map);
+    if (status != status_ok) return status;
+    *code = effective_code(interpolation & kInterpolationCodeMask, srcWidth, srcHeight);
+    return status_ok;
+}
+
 int32_t clip_source_region(int32_t srcWidth, int32_t srcHeight, int32_t srcX, int32_t srcY, int32_t srcW,
                            int32_t srcH, int32_t min_size, WarpRect* out) {
     if (srcX >= srcWidth || srcY >= srcHeight) return status_no_source_overlap;
@@ -126,6 +140,22 @@ int32_t run_row_kernel(WarpRowKernel kernel, const void* src, int32_t srcStep, v
     buffer_free(scratch);
     buffer_free(spans);
     return status_ok;
+}
+
+int32_t run_over_quad(WarpRowKernel kernel, const void* src, int32_t srcStep, void* dst, int32_t dstStep,
+                      int32_t dstX, int32_t dstY, int32_t dstW, int32_t dstH, int32_t pixel_format,
+                      const WarpQuad* quad, int32_t orientation, const AffineCoeffs* inverse, SourceLimits limits,
+                      bool scratch_row, WarpRect* dst_rect) {
+    const int32_t status = destination_rect(dstX, dstY, dstW, dstH, dst_rect);
+    if (status != status_ok) return status;
+    WarpRowSpan* spans;
+    int32_t yFirst, yLast;
+    if (!build_row_spans(quad, dst_rect->left, dst_rect->top, dst_rect->right, dst_rect->bottom, orientation, &spans,
+                         &yFirst, &yLast)) {
+        return status_no_destination_overlap;
+    }
+    return run_row_kernel(kernel, src, srcStep, dst, dstStep, pixel_format, spans, yFirst, yLast, inverse, limits,
+                          scratch_row, dstW);
 }
 
 QMV_BUILD_END

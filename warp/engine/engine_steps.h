@@ -6,14 +6,18 @@
 //   check_map              a null map, then the relative determinant test
 //   map_is_singular        the relative determinant test of a map
 //   effective_code         cubic falls back to linear on a small source
+//   check_affine_call      the three above, as the map-driven engines run them
 //   clip_source_region     the source region clipped to the source image
 //   destination_rect       the destination region as an inclusive rectangle
 //   select_row_kernel      this build's table entry, null when not built
 //   run_row_kernel         destination rows, scratch row, the one kernel
 //                          call, release of the scratch row and the spans
+//   run_over_quad          destination_rect, the spans of a quadrilateral,
+//                          run_row_kernel
 //
-// Nothing is written or allocated before run_row_kernel; an engine that
-// returns earlier leaves the destination as it was.
+// Nothing is allocated before the spans, which run_row_kernel releases, and
+// nothing is written before run_row_kernel; an engine that returns earlier
+// leaves the destination as it was.
 #ifndef QMV_WARP_ENGINE_ENGINE_STEPS_H
 #define QMV_WARP_ENGINE_ENGINE_STEPS_H
 
@@ -53,6 +57,13 @@ bool map_is_singular(const AffineCoeffs* map);
 // Code 4 becomes 2 on a source narrower or lower than 4 pixels.
 int32_t effective_code(int32_t code, int32_t srcWidth, int32_t srcHeight);
 
+// check_warp_arguments, then check_map of the caller's map; once both pass,
+// status_ok with the effective code of `interpolation` in *code.
+int32_t check_affine_call(const void* src, int32_t srcWidth, int32_t srcHeight, int32_t srcX, int32_t srcY,
+                          int32_t srcW, int32_t srcH, const void* dst, int32_t dstX, int32_t dstY, int32_t dstW,
+                          int32_t dstH, int32_t pixel_format, int32_t interpolation, EngineAccepts accepts,
+                          const AffineCoeffs* map, int32_t* code);
+
 // status_no_source_overlap when the region starts outside the image,
 // status_roi_too_small when the clipped region is narrower or lower than
 // min_size; else status_ok with the clipped region in *out.
@@ -76,6 +87,14 @@ WarpRowKernel select_row_kernel(int32_t index);
 int32_t run_row_kernel(WarpRowKernel kernel, const void* src, int32_t srcStep, void* dst, int32_t dstStep,
                        int32_t pixel_format, WarpRowSpan* spans, int32_t yFirst, int32_t yLast,
                        const AffineCoeffs* inverse, SourceLimits limits, bool scratch_row, int32_t dstWidth);
+
+// The destination region (destination_rect, kept in *dst_rect), the spans of
+// `quad` inside it in `orientation` (status_no_destination_overlap when it
+// covers no pixel there), then run_row_kernel with them.
+int32_t run_over_quad(WarpRowKernel kernel, const void* src, int32_t srcStep, void* dst, int32_t dstStep,
+                      int32_t dstX, int32_t dstY, int32_t dstW, int32_t dstH, int32_t pixel_format,
+                      const WarpQuad* quad, int32_t orientation, const AffineCoeffs* inverse, SourceLimits limits,
+                      bool scratch_row, WarpRect* dst_rect);
 
 QMV_BUILD_END
 

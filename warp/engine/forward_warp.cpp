@@ -48,12 +48,10 @@ int32_t forward_warp(const void* src, int32_t srcWidth, int32_t srcHeight, int32
                      int32_t srcY, int32_t srcW, int32_t srcH, void* dst, int32_t dstStep, int32_t dstX,
                      int32_t dstY, int32_t dstW, int32_t dstH, int32_t pixel_format, const AffineCoeffs* forward,
                      int32_t interpolation) {
-    int32_t status = check_warp_arguments(src, srcWidth, srcHeight, srcX, srcY, srcW, srcH, dst, dstX, dstY, dstW,
-                                          dstH, pixel_format, interpolation, {true, kF64});
+    int32_t code;
+    int32_t status = check_affine_call(src, srcWidth, srcHeight, srcX, srcY, srcW, srcH, dst, dstX, dstY, dstW, dstH,
+                                       pixel_format, interpolation, {true, kF64}, forward, &code);
     if (status != status_ok) return status;
-    status = check_map(forward);
-    if (status != status_ok) return status;
-    const int32_t code = effective_code(interpolation & kInterpolationCodeMask, srcWidth, srcHeight);
 
     WarpRect source;
     status = clip_source_region(srcWidth, srcHeight, srcX, srcY, srcW, srcH, 2, &source);
@@ -70,18 +68,10 @@ int32_t forward_warp(const void* src, int32_t srcWidth, int32_t srcHeight, int32
         select_row_kernel(kF64 ? warp_f64_kernel_index(pixel_format, code) : warp_kernel_index(pixel_format, code));
     if (!kernel) return status_bad_interpolation;
 
-    WarpRect dst_rect;
-    status = destination_rect(dstX, dstY, dstW, dstH, &dst_rect);
-    if (status != status_ok) return status;
-    WarpRowSpan* spans;
-    int32_t yFirst, yLast;
-    if (!build_row_spans(&quad, dst_rect.left, dst_rect.top, dst_rect.right, dst_rect.bottom, orientation, &spans,
-                         &yFirst, &yLast)) {
-        return status_no_destination_overlap;
-    }
     const bool scratch_row = !kF64 && code == cubic;
-    status = run_row_kernel(kernel, src, srcStep, dst, dstStep, pixel_format, spans, yFirst, yLast, &inverse,
-                            SourceLimits{srcWidth - 1, srcHeight - 1}, scratch_row, dstW);
+    WarpRect dst_rect;
+    status = run_over_quad(kernel, src, srcStep, dst, dstStep, dstX, dstY, dstW, dstH, pixel_format, &quad,
+                           orientation, &inverse, SourceLimits{srcWidth - 1, srcHeight - 1}, scratch_row, &dst_rect);
     if (status != status_ok) return status;
     if (static_cast<uint32_t>(interpolation) & smooth_edges) {
         smooth_warp_edges(dst, dstStep, pixel_format, &quad, dst_rect.left, dst_rect.top, dst_rect.right,

@@ -35,12 +35,10 @@ int32_t affine_warp_inverse(const void* src, int32_t srcWidth, int32_t srcHeight
                             int32_t srcY, int32_t srcW, int32_t srcH, void* dst, int32_t dstStep, int32_t dstX,
                             int32_t dstY, int32_t dstW, int32_t dstH, int32_t pixel_format,
                             const AffineCoeffs* inverse, int32_t interpolation) {
-    int32_t status = check_warp_arguments(src, srcWidth, srcHeight, srcX, srcY, srcW, srcH, dst, dstX, dstY, dstW,
-                                          dstH, pixel_format, interpolation, {false, false});
+    int32_t code;
+    int32_t status = check_affine_call(src, srcWidth, srcHeight, srcX, srcY, srcW, srcH, dst, dstX, dstY, dstW, dstH,
+                                       pixel_format, interpolation, {false, false}, inverse, &code);
     if (status != status_ok) return status;
-    status = check_map(inverse);
-    if (status != status_ok) return status;
-    const int32_t code = effective_code(interpolation & kInterpolationCodeMask, srcWidth, srcHeight);
 
     WarpRect source;
     status = clip_source_region(srcWidth, srcHeight, srcX, srcY, srcW, srcH, 1, &source);
@@ -55,16 +53,8 @@ int32_t affine_warp_inverse(const void* src, int32_t srcWidth, int32_t srcHeight
     if (!kernel) return status_bad_interpolation;
 
     WarpRect dst_rect;
-    status = destination_rect(dstX, dstY, dstW, dstH, &dst_rect);
-    if (status != status_ok) return status;
-    WarpRowSpan* spans;
-    int32_t yFirst, yLast;
-    if (!build_row_spans(&quad, dst_rect.left, dst_rect.top, dst_rect.right, dst_rect.bottom, orientation, &spans,
-                         &yFirst, &yLast)) {
-        return status_no_destination_overlap;
-    }
-    return run_row_kernel(kernel, src, srcStep, dst, dstStep, pixel_format, spans, yFirst, yLast, inverse,
-                          SourceLimits{srcWidth - 1, srcHeight - 1}, code == cubic, dstW);
+    return run_over_quad(kernel, src, srcStep, dst, dstStep, dstX, dstY, dstW, dstH, pixel_format, &quad, orientation,
+                         inverse, SourceLimits{srcWidth - 1, srcHeight - 1}, code == cubic, &dst_rect);
 }
 
 QMV_BUILD_END

@@ -5,13 +5,13 @@
 #define QMV_TESTS_WARP_COORDS_COORD_FIXTURE_H
 
 #include <stdint.h>
-#include <string.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
 #include "tests/support/builds.h"
+#include "tests/warp/samples.h"
 #include "warp/coords/coord_list.h"
 
 namespace qmv::testing {
@@ -20,17 +20,13 @@ struct CoordFormat {
     int32_t type;
     int32_t layout;
 
-    int32_t sample_bytes() const { return type == type_u8 ? 1 : type == type_u16 ? 2 : 4; }
-    bool planar() const { return layout == layout_3pl || layout == layout_4pl; }
-    int32_t planes() const { return layout == layout_3pl ? 3 : layout == layout_4pl ? 4 : 1; }
+    int32_t sample_bytes() const { return qmv::sample_bytes(type); }
+    bool planar() const { return layout_is_planar(layout); }
+    int32_t planes() const { return layout_planes(layout); }
     // Samples of one pixel in memory (per plane for planar layouts).
-    int32_t samples_per_pixel() const {
-        return layout == layout_3ch ? 3 : (layout == layout_4ch || layout == layout_3of4ch) ? 4 : 1;
-    }
+    int32_t samples_per_pixel() const { return layout_pixel_samples(layout); }
     // Samples a kernel writes per pixel: channels, or one per plane.
-    int32_t channels() const {
-        return layout == layout_1ch ? 1 : (layout == layout_4ch || layout == layout_4pl) ? 4 : 3;
-    }
+    int32_t channels() const { return layout_written_samples(layout); }
     int32_t pixel_bytes() const { return samples_per_pixel() * sample_bytes(); }
 };
 
@@ -88,31 +84,8 @@ public:
         return const_cast<CoordImage*>(this)->at(k, c, r);
     }
 
-    double value(int32_t k, int32_t c, int32_t r) const {
-        const unsigned char* p = at(k, c, r);
-        if (format_.type == type_u8) return *p;
-        if (format_.type == type_u16) {
-            uint16_t v;
-            memcpy(&v, p, 2);
-            return v;
-        }
-        float v;
-        memcpy(&v, p, 4);
-        return v;
-    }
-
-    void set(int32_t k, int32_t c, int32_t r, double v) {
-        unsigned char* p = at(k, c, r);
-        if (format_.type == type_u8) {
-            *p = static_cast<uint8_t>(v);
-        } else if (format_.type == type_u16) {
-            const uint16_t s = static_cast<uint16_t>(v);
-            memcpy(p, &s, 2);
-        } else {
-            const float s = static_cast<float>(v);
-            memcpy(p, &s, 4);
-        }
-    }
+    double value(int32_t k, int32_t c, int32_t r) const { return read_sample(format_.type, at(k, c, r)); }
+    void set(int32_t k, int32_t c, int32_t r, double v) { write_sample(format_.type, at(k, c, r), v); }
 
     // Every sample of every pixel (the fourth of 3of4ch included).
     template <class Fn>
@@ -161,18 +134,7 @@ public:
         return origins_[0] + (static_cast<ptrdiff_t>(i) * format_.samples_per_pixel() + k) * format_.sample_bytes();
     }
 
-    double value(int32_t k, int32_t i) {
-        const unsigned char* p = at(k, i);
-        if (format_.type == type_u8) return *p;
-        if (format_.type == type_u16) {
-            uint16_t v;
-            memcpy(&v, p, 2);
-            return v;
-        }
-        float v;
-        memcpy(&v, p, 4);
-        return v;
-    }
+    double value(int32_t k, int32_t i) { return read_sample(format_.type, at(k, i)); }
 
     bool untouched(int32_t k, int32_t i) {
         const unsigned char* p = at(k, i);

@@ -7,19 +7,17 @@
 
 #include <math.h>
 #include <stdint.h>
-#include <stdio.h>
-#include <string.h>
 
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "page/module_entry.h"
 #include "page/settings.h"
 #include "platform/test_hooks.h"
 #include "tests/support/builds.h"
 #include "tests/support/pages.h"
+#include "tests/support/settings_file.h"
 #include "warp/dispatch/cpu_level.h"
 #include "warp/engine/contract.h"
 
@@ -34,29 +32,10 @@ constexpr int32_t kModeGradient = 4;
 constexpr int32_t kModeEnlarged = 5;
 constexpr double kPi = 3.141592653589793;
 
-// QMVTILTA.INI beside the module with ALINE_4 set, for one scope.
-class RowPaddingSetting {
-public:
-    explicit RowPaddingSetting(int value) {
-        char directory[kModulePathChars];
-        if (!find_module_directory(kModuleFileName, directory)) return;
-        path_ = std::string(directory) + kSettingsFileName;
-        FILE* file = fopen(path_.c_str(), "w");
-        if (!file) {
-            path_.clear();
-            return;
-        }
-        fprintf(file, "[%s]\n%s=%d\n", kSettingsSection, kRowPaddingKey, value);
-        fclose(file);
-    }
-    ~RowPaddingSetting() {
-        if (!path_.empty()) remove(path_.c_str());
-    }
-    bool written() const { return !path_.empty(); }
-
-private:
-    std::string path_;
-};
+// Settings that set ALINE_4 to `value`.
+std::string row_padding_settings(int value) {
+    return std::string("[") + kSettingsSection + "]\n" + kRowPaddingKey + "=" + std::to_string(value) + "\n";
+}
 
 TestPage uniform_page(int32_t width, int32_t height, int32_t bpp, uint8_t value) {
     TestPage page(width, height, bpp);
@@ -117,9 +96,9 @@ TEST(RotatePage, RowsArePackedUnlessTheSettingKeepsThePadding) {
     };
     for (const Case& c : {Case{-1, 101, 333}, Case{0, 101, 333}, Case{1, 104, 336}, Case{7, 104, 336}}) {
         SCOPED_TRACE(c.setting);
-        std::optional<RowPaddingSetting> setting;
+        std::optional<testing::SettingsFile> setting;
         if (c.setting >= 0) {
-            setting.emplace(c.setting);
+            setting.emplace(row_padding_settings(c.setting));
             ASSERT_TRUE(setting->written());
         }
         RotatedPage gray_out, colour_out;

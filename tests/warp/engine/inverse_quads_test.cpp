@@ -17,6 +17,7 @@
 namespace qmv {
 namespace {
 
+using testing::changed_pixels;
 using testing::runnable_builds;
 using Image = testing::WarpImage;
 
@@ -44,20 +45,20 @@ int32_t quad_warp(int build, Image& src, Roi s, const WarpQuad* sq, Image& dst, 
                          d.x, d.y, d.w, d.h, dq, src.format, interp);
 }
 
-std::set<std::pair<int, int>> changed_pixels(Image& before, Image& after) {
-    std::set<std::pair<int, int>> changed;
-    for (int32_t y = 0; y < before.height; ++y)
-        for (int32_t x = 0; x < before.width; ++x)
-            for (int32_t k = 0; k < before.samples; ++k)
-                if (before.get(x, y, k) != after.get(x, y, k)) changed.insert({x, y});
-    return changed;
-}
-
 std::set<std::pair<int, int>> square(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     std::set<std::pair<int, int>> s;
     for (int32_t y = top; y <= bottom; ++y)
         for (int32_t x = left; x <= right; ++x) s.insert({x, y});
     return s;
+}
+
+// The runnable builds' results, SSE2 first, are the same bytes; under u16
+// cubic the SSE2 build may differ by one from the others.
+void expect_builds_agree(const std::vector<Image>& results, int32_t format, int32_t code) {
+    const bool u16_cubic = (format >> 3) == type_u16 && code == cubic;
+    const size_t reference = u16_cubic ? 1 : 0;
+    for (size_t b = reference + 1; b < results.size(); ++b)
+        EXPECT_EQ(results[b].bytes(), results[reference].bytes()) << code;
 }
 
 // Source samples 1 + (x + 3y + 7k) mod 200: never the destination's 0.
@@ -213,11 +214,7 @@ TEST(AffineWarpInverse, EveryBuildGivesTheSameBytes) {
                 EXPECT_EQ(smoothed.bytes(), dst.bytes());
                 results.push_back(dst);
             }
-            // u16 cubic: the SSE2 build may differ by one from the others.
-            const bool u16_cubic = (format >> 3) == type_u16 && code == cubic;
-            const size_t reference = u16_cubic ? 1 : 0;
-            for (size_t b = reference + 1; b < results.size(); ++b)
-                EXPECT_EQ(results[b].bytes(), results[reference].bytes()) << code;
+            expect_builds_agree(results, format, code);
         }
     }
 }
@@ -454,10 +451,7 @@ TEST(AffineWarpQuads, EveryBuildGivesTheSameBytes) {
                               status_quads_not_affine);
                     results.push_back(dst);
                 }
-                const bool u16_cubic = (format >> 3) == type_u16 && code == cubic;
-                const size_t reference = u16_cubic ? 1 : 0;
-                for (size_t b = reference + 1; b < results.size(); ++b)
-                    EXPECT_EQ(results[b].bytes(), results[reference].bytes()) << code;
+                expect_builds_agree(results, format, code);
             }
         }
     }

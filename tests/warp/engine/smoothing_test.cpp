@@ -13,6 +13,7 @@
 namespace qmv {
 namespace {
 
+using testing::changed_pixels;
 using testing::runnable_builds;
 
 using Image = testing::WarpImage;
@@ -21,16 +22,6 @@ void smooth(int build, Image& image, const WarpQuad& quad, int32_t left, int32_t
             int32_t bottom, int32_t orientation) {
     QMV_PER_BUILD(smooth_warp_edges)[build](image.image(), image.step, image.format, &quad, left, top, right, bottom,
                                             orientation);
-}
-
-// Pixels whose samples differ between two fills of the same image.
-std::set<std::pair<int, int>> changed_pixels(Image& before, Image& after) {
-    std::set<std::pair<int, int>> changed;
-    for (int32_t y = 0; y < before.height; ++y)
-        for (int32_t x = 0; x < before.width; ++x)
-            for (int32_t k = 0; k < before.samples; ++k)
-                if (before.get(x, y, k) != after.get(x, y, k)) changed.insert({x, y});
-    return changed;
 }
 
 using testing::kAllPixelFormats;

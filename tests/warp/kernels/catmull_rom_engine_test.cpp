@@ -6,6 +6,7 @@
 #include <math.h>
 #include <stdint.h>
 
+#include <utility>
 #include <vector>
 
 #include "tests/support/builds.h"
@@ -36,6 +37,16 @@ AffineCoeffs turn(double degrees, double cx, double cy, double scale) {
 
 double pattern(int32_t x, int32_t y, int32_t k) { return 1.0 + (x * 37 + y * 53 + k * 19) % 254; }
 
+// (format, code): Catmull-Rom for the u8, f32 and u16 formats, every code
+// for the f64 formats.
+std::vector<std::pair<int32_t, int32_t>> engine_calls() {
+    std::vector<std::pair<int32_t, int32_t>> calls;
+    for (int32_t format : kIntegerAndF32Formats) calls.push_back({format, catmull_rom});
+    for (int32_t format : kF64Formats)
+        for (int32_t code : {nearest, linear, cubic, catmull_rom}) calls.push_back({format, code});
+    return calls;
+}
+
 // Under the identity map every build copies u8 and u16 samples exactly,
 // border pixels included; f32 in the SSE2 build too, and in the other
 // builds within the effect of their 1e-7 fraction at columns and rows 0
@@ -43,10 +54,7 @@ double pattern(int32_t x, int32_t y, int32_t k) { return 1.0 + (x * 37 + y * 53 
 // 2^-54 border weight. The caller's plane arrays are only read.
 TEST(CatmullRomThroughTheEngine, IdentityCopiesTheSource) {
     const AffineCoeffs identity{1, 0, 0, 0, 1, 0};
-    std::vector<std::pair<int32_t, int32_t>> calls;  // format, code
-    for (int32_t format : kIntegerAndF32Formats) calls.push_back({format, catmull_rom});
-    for (int32_t format : kF64Formats)
-        for (int32_t code : {nearest, linear, cubic, catmull_rom}) calls.push_back({format, code});
+    const auto calls = engine_calls();
     for (const auto& build : runnable_builds()) {
         SCOPED_TRACE(build.name);
         for (const auto& [format, code] : calls) {
@@ -122,10 +130,7 @@ TEST(CatmullRomThroughTheEngine, BuildsAgreeAsTheirArithmeticSays) {
 TEST(CatmullRomThroughTheEngine, MapShrinkingFarBelowAPixelReadsOnlyTheSource) {
     const AffineCoeffs forward{-7.8590611377382073e-15, 4.9860770214195817e-15, 4.9999999999999822,
                                -4.9860770214195817e-15, -7.8590611377382073e-15, 5.000000000000087};
-    std::vector<std::pair<int32_t, int32_t>> calls;
-    for (int32_t format : kIntegerAndF32Formats) calls.push_back({format, catmull_rom});
-    for (int32_t format : kF64Formats)
-        for (int32_t code : {nearest, linear, cubic, catmull_rom}) calls.push_back({format, code});
+    const auto calls = engine_calls();
     for (const auto& build : runnable_builds()) {
         SCOPED_TRACE(build.name);
         for (const auto& [format, code] : calls) {

@@ -1,5 +1,5 @@
-// Test images, maps and spans for the Catmull-Rom and f64 row kernels, and
-// the check that runs a kernel against a per-pixel reference.
+// Test images, maps, spans and kernel lists for the Catmull-Rom and f64 row
+// kernels, and the check that runs a kernel against a per-pixel reference.
 //
 // Images are held in logical rows; a flipped image stores them bottom-up
 // and so has a negative row step. Rows are padded by a few bytes so that
@@ -18,24 +18,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/builds.h"
+#include "tests/warp/samples.h"
 #include "warp/engine/contract.h"
 
 namespace qmv::crtest {
 
-inline bool is_planar(int32_t layout) { return layout == layout_3pl || layout == layout_4pl; }
-inline int32_t plane_count(int32_t layout) {
-    return layout == layout_3pl ? 3 : layout == layout_4pl ? 4 : 1;
-}
-inline int32_t samples_per_pixel(int32_t layout) {
-    return layout == layout_3ch ? 3 : (layout == layout_3of4ch || layout == layout_4ch) ? 4 : 1;
-}
-inline int32_t written_channels(int32_t layout) {
-    return layout == layout_1ch ? 1 : (layout == layout_4ch || layout == layout_4pl) ? 4 : 3;
-}
-inline const char* layout_name(int32_t layout) {
-    static const char* const names[] = {"1ch", "3ch", "3of4ch", "3pl", "4ch", "4pl"};
-    return names[layout];
-}
+using testing::layout_is_planar;
+using testing::layout_pixel_samples;
+using testing::layout_planes;
+using testing::layout_written_samples;
 
 template <class T>
 struct Image {
@@ -47,8 +39,8 @@ struct Image {
 
     Image(int32_t w, int32_t h, int32_t lay, bool flip = false, int32_t pad = 3)
         : width(w), height(h), layout(lay), flipped(flip) {
-        stored_step = w * samples_per_pixel(lay) * static_cast<int32_t>(sizeof(T)) + pad;
-        store.assign(plane_count(lay), std::vector<unsigned char>(static_cast<size_t>(stored_step) * h));
+        stored_step = w * layout_pixel_samples(lay) * static_cast<int32_t>(sizeof(T)) + pad;
+        store.assign(layout_planes(lay), std::vector<unsigned char>(static_cast<size_t>(stored_step) * h));
     }
 
     int32_t step() const { return flipped ? -stored_step : stored_step; }
@@ -59,8 +51,8 @@ struct Image {
 
     unsigned char* addr(int32_t c, int32_t x, int32_t y) {
         const ptrdiff_t row = static_cast<ptrdiff_t>(y) * step();
-        if (is_planar(layout)) return row0(c) + row + static_cast<ptrdiff_t>(x) * sizeof(T);
-        return row0(0) + row + (static_cast<ptrdiff_t>(x) * samples_per_pixel(layout) + c) * sizeof(T);
+        if (layout_is_planar(layout)) return row0(c) + row + static_cast<ptrdiff_t>(x) * sizeof(T);
+        return row0(0) + row + (static_cast<ptrdiff_t>(x) * layout_pixel_samples(layout) + c) * sizeof(T);
     }
     T get(int32_t c, int32_t x, int32_t y) const {
         T v;
@@ -70,22 +62,24 @@ struct Image {
     void set(int32_t c, int32_t x, int32_t y, T v) { memcpy(addr(c, x, y), &v, sizeof(T)); }
 
     // Samples a pixel holds in memory (3of4ch: four) or planes.
-    int32_t stored_channels() const { return is_planar(layout) ? plane_count(layout) : samples_per_pixel(layout); }
+    int32_t stored_channels() const {
+        return layout_is_planar(layout) ? layout_planes(layout) : layout_pixel_samples(layout);
+    }
 
     // The kernel's source argument.
     const void* src_arg() const {
-        if (!is_planar(layout)) return row0(0);
+        if (!layout_is_planar(layout)) return row0(0);
         plane_args.clear();
-        for (int32_t p = 0; p < plane_count(layout); ++p) plane_args.push_back(const_cast<Image*>(this)->row0(p));
+        for (int32_t p = 0; p < layout_planes(layout); ++p) plane_args.push_back(const_cast<Image*>(this)->row0(p));
         return plane_args.data();
     }
     // The kernel's destination argument for a first row; planar layouts
     // fill `holder` with plane addresses at that row.
     void* dst_arg(int32_t yFirst, std::vector<void*>& holder) {
         const ptrdiff_t row = static_cast<ptrdiff_t>(yFirst) * step();
-        if (!is_planar(layout)) return row0(0) + row;
+        if (!layout_is_planar(layout)) return row0(0) + row;
         holder.clear();
-        for (int32_t p = 0; p < plane_count(layout); ++p) holder.push_back(row0(p) + row);
+        for (int32_t p = 0; p < layout_planes(layout); ++p) holder.push_back(row0(p) + row);
         return holder.data();
     }
 };
@@ -170,6 +164,54 @@ struct KernelCase {
     bool vector;  // the SSSE3/SSE4.1/AVX arithmetic rather than the SSE2 one
 };
 
+// A `testref` row kernel, which takes no scratch row, as a table entry.
+template <auto Row>
+void as_table_entry(const void* src, void* dst, int32_t srcStep, int32_t dstStep, int32_t yFirst, int32_t yLast,
+                    const WarpRowSpan* spans, const AffineCoeffs* inverse, SourceLimits limits, float*) {
+    Row(src, dst, srcStep, dstStep, yFirst, yLast, spans, inverse, limits);
+}
+
+// Rows::row<L> for a layout L known only at run time.
+template <class Rows>
+WarpRowKernel testref_kernel(int32_t layout) {
+    static constexpr WarpRowKernel kernels[kLayoutCount] = {
+        &as_table_entry<Rows::template row<0>>, &as_table_entry<Rows::template row<1>>,
+        &as_table_entry<Rows::template row<2>>, &as_table_entry<Rows::template row<3>>,
+        &as_table_entry<Rows::template row<4>>, &as_table_entry<Rows::template row<5>>};
+    return kernels[layout];
+}
+
+// Both variants of a kernel, then each runnable build's table entry for
+// (pixel_format, code).
+inline std::vector<KernelCase> variants_and_builds(WarpRowKernel sse2_variant, WarpRowKernel vector_variant,
+                                                   int32_t pixel_format, int32_t code) {
+    std::vector<KernelCase> cases = {{"variant sse2", sse2_variant, false}, {"variant vector", vector_variant, true}};
+    const auto tables = QMV_PER_BUILD(warp_kernel_table);
+    const int32_t entry = warp_kernel_index(pixel_format, code);
+    for (const auto& build : testing::runnable_builds())
+        cases.push_back({std::string("build ") + build.name, (*tables[build.index])[entry], build.index != 0});
+    return cases;
+}
+
+// A whole warp: the source turned by `angle` and scaled about the
+// destination centre, shifted by (dx, dy), over the spans of rows
+// kFirstRow .. dstH - 3 (row 3 empty) whose positions lie within `margin`
+// outside the source.
+struct WarpCase {
+    static constexpr int32_t kFirstRow = 2;
+
+    const char* what;
+    int32_t srcW, srcH, dstW, dstH;
+    double angle, scale, dx, dy;
+    double margin;
+    bool flipped;  // destination rows bottom-up: a negative step
+
+    AffineCoeffs map() const { return turn_map(angle, scale, dstW, dstH, srcW, srcH, dx, dy); }
+    std::vector<WarpRowSpan> spans(const AffineCoeffs& m, double reach) const {
+        return spans_inside(m, kFirstRow, dstH - 4, dstW, srcW - 1, srcH - 1, -reach, reach, 3);
+    }
+};
+
 // Runs `kernel` over the spans and compares the whole destination with the
 // reference: ref(src, c, sx, sy, &value) gives channel (plane) c of a pixel,
 // or false to leave the pixel as it was. Also checks the plane-address
@@ -179,7 +221,7 @@ void expect_matches_reference(const KernelCase& kc, const Image<T>& src, const I
                               const std::vector<WarpRowSpan>& spans, const AffineCoeffs& inverse, Ref&& ref) {
     SCOPED_TRACE(kc.name);
     Image<T> expected = dst0, actual = dst0;
-    const int32_t channels = written_channels(src.layout);
+    const int32_t channels = layout_written_samples(src.layout);
     for_each_position(yFirst, static_cast<int32_t>(spans.size()), spans.data(), inverse,
                       [&](int32_t y, int32_t x, double sx, double sy) {
         for (int32_t c = 0; c < channels; ++c) {
@@ -221,7 +263,7 @@ std::vector<T> probe(WarpRowKernel kernel, const Image<T>& src, double sx, doubl
     kernel(src.src_arg(), dst.dst_arg(0, holder), src.step(), dst.step(), 0, 0, &span, &m,
            SourceLimits{src.width - 1, src.height - 1}, nullptr);
     std::vector<T> out;
-    for (int32_t c = 0; c < written_channels(src.layout); ++c) out.push_back(dst.get(c, 0, 0));
+    for (int32_t c = 0; c < layout_written_samples(src.layout); ++c) out.push_back(dst.get(c, 0, 0));
     return out;
 }
 

@@ -23,31 +23,18 @@ using crtest::Image;
 using crtest::KernelCase;
 using testref::ArithVariant;
 
-template <ArithVariant V, int32_t TG, int32_t L>
-void testref_catmull_rom(const void* src, void* dst, int32_t srcStep, int32_t dstStep, int32_t yFirst,
-                         int32_t yLast, const WarpRowSpan* spans, const AffineCoeffs* inverse, SourceLimits limits,
-                         float*) {
-    testref::catmull_rom_row<V, TG, L>(src, dst, srcStep, dstStep, yFirst, yLast, spans, inverse, limits);
-}
-
 template <ArithVariant V, int32_t TG>
-WarpRowKernel testref_kernel(int32_t layout) {
-    static constexpr WarpRowKernel kernels[kLayoutCount] = {
-        &testref_catmull_rom<V, TG, 0>, &testref_catmull_rom<V, TG, 1>, &testref_catmull_rom<V, TG, 2>,
-        &testref_catmull_rom<V, TG, 3>, &testref_catmull_rom<V, TG, 4>, &testref_catmull_rom<V, TG, 5>};
-    return kernels[layout];
-}
+struct CatmullRomRows {
+    template <int32_t L>
+    static constexpr auto row = &testref::catmull_rom_row<V, TG, L>;
+};
 
 // Both variants, then each runnable build's table entry for (TG, layout).
 template <int32_t TG>
 std::vector<KernelCase> catmull_rom_kernels(int32_t layout) {
-    std::vector<KernelCase> cases = {{"variant sse2", testref_kernel<ArithVariant::sse2, TG>(layout), false},
-                                     {"variant vector", testref_kernel<ArithVariant::vector, TG>(layout), true}};
-    const auto tables = QMV_PER_BUILD(warp_kernel_table);
-    const int32_t entry = warp_kernel_index(make_pixel_format(TG, layout), catmull_rom);
-    for (const auto& build : testing::runnable_builds())
-        cases.push_back({std::string("build ") + build.name, (*tables[build.index])[entry], build.index != 0});
-    return cases;
+    return crtest::variants_and_builds(crtest::testref_kernel<CatmullRomRows<ArithVariant::sse2, TG>>(layout),
+                                       crtest::testref_kernel<CatmullRomRows<ArithVariant::vector, TG>>(layout),
+                                       make_pixel_format(TG, layout), catmull_rom);
 }
 
 template <class T>
@@ -89,7 +76,7 @@ using FracOf = std::conditional_t<std::is_same_v<T, double>, double, float>;
 template <class T>
 T ref_value(const Image<T>& img, int32_t c, const int32_t cols[4], const int32_t rows[4], FracOf<T> fx,
             FracOf<T> fy, bool single_path) {
-    const bool planar = crtest::is_planar(img.layout);
+    const bool planar = testing::layout_is_planar(img.layout);
     const bool one_lane = img.layout == layout_1ch || planar;
     double p[4][4];
     for (int r = 0; r < 4; ++r)
@@ -277,7 +264,7 @@ template <class T>
 void expect_rounding(const RoundingCase& rc) {
     SCOPED_TRACE(rc.what);
     for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
-        SCOPED_TRACE(crtest::layout_name(layout));
+        SCOPED_TRACE(testing::layout_name(layout));
         const Image<T> img = columns_image<T>(layout, rc.columns, rc.height);
         for (const KernelCase& kc : catmull_rom_kernels<type_group_of<T>()>(layout)) {
             SCOPED_TRACE(kc.name);
@@ -339,7 +326,7 @@ TEST(CatmullRomF32, FlushNaNAndOverflowPerPath) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
-            SCOPED_TRACE(crtest::layout_name(layout));
+            SCOPED_TRACE(testing::layout_name(layout));
             Image<float> img(6, 6, layout);
             crtest::fill_random(img, 11);
             for (int32_t y = 0; y < 6; ++y)
@@ -527,13 +514,7 @@ TEST(CatmullRomPixelRoutines, EdgeRoutinesOfEveryBuildTakeTheRewrittenTaps) {
 // Whole warps: turned, scaled, shifted by ties and just below whole
 // positions, with small sources that are all border, over spans with an
 // empty row in the middle and rows before and after the spans left alone.
-struct WarpCase {
-    const char* what;
-    int32_t srcW, srcH, dstW, dstH;
-    double angle, scale, dx, dy;
-    double margin;  // how far outside the source the spans reach
-    bool flipped;   // destination rows bottom-up: a negative step
-};
+using crtest::WarpCase;
 const WarpCase kWarpCases[] = {
     {"turned", 23, 17, 30, 26, 0.3, 0.8, 0, 0, 0.3, false},
     {"enlarged, flipped destination", 9, 7, 24, 20, -1.1, 0.37, 0, 0, 0.4, true},
@@ -556,16 +537,14 @@ TYPED_TEST(CatmullRomWarp, EveryLayoutAndKernelFollowsThePerPixelRule) {
     for (const WarpCase& wc : kWarpCases) {
         SCOPED_TRACE(wc.what);
         for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
-            SCOPED_TRACE(crtest::layout_name(layout));
+            SCOPED_TRACE(testing::layout_name(layout));
             Image<T> src(wc.srcW, wc.srcH, layout), dst(wc.dstW, wc.dstH, layout, wc.flipped);
             crtest::fill_random(src, seed++);
             crtest::fill_random(dst, seed++);
-            const AffineCoeffs m = crtest::turn_map(wc.angle, wc.scale, wc.dstW, wc.dstH, wc.srcW, wc.srcH, wc.dx, wc.dy);
-            const int32_t yFirst = 2;
-            const auto spans = crtest::spans_inside(m, yFirst, wc.dstH - 4, wc.dstW, wc.srcW - 1, wc.srcH - 1,
-                                                    -wc.margin, wc.margin, 3);
+            const AffineCoeffs m = wc.map();
+            const auto spans = wc.spans(m, wc.margin);
             for (const KernelCase& kc : catmull_rom_kernels<type_group_of<T>()>(layout)) {
-                crtest::expect_matches_reference(kc, src, dst, yFirst, spans, m,
+                crtest::expect_matches_reference(kc, src, dst, WarpCase::kFirstRow, spans, m,
                                                  [&](const Image<T>& img, int32_t c, double sx, double sy, T* out) {
                     return ref_catmull_rom(kc.vector, img, c, sx, sy, out);
                 });

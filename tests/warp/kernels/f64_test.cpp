@@ -23,44 +23,35 @@ using crtest::Image;
 using crtest::KernelCase;
 using testref::ArithVariant;
 
-#define QMV_TESTREF_F64_KERNEL(interp)                                                                         \
-    template <ArithVariant V, int32_t L>                                                                       \
-    void testref_##interp(const void* src, void* dst, int32_t srcStep, int32_t dstStep, int32_t yFirst,        \
-                          int32_t yLast, const WarpRowSpan* spans, const AffineCoeffs* inverse,                \
-                          SourceLimits limits, float*) {                                                       \
-        testref::f64_##interp##_row<V, L>(src, dst, srcStep, dstStep, yFirst, yLast, spans, inverse, limits); \
-    }                                                                                                          \
-    template <ArithVariant V>                                                                                  \
-    WarpRowKernel testref_##interp##_kernel(int32_t layout) {                                                  \
-        static constexpr WarpRowKernel kernels[kLayoutCount] = {                                               \
-            &testref_##interp<V, 0>, &testref_##interp<V, 1>, &testref_##interp<V, 2>,                         \
-            &testref_##interp<V, 3>, &testref_##interp<V, 4>, &testref_##interp<V, 5>};                        \
-        return kernels[layout];                                                                                \
-    }
-QMV_TESTREF_F64_KERNEL(nearest)
-QMV_TESTREF_F64_KERNEL(linear)
-QMV_TESTREF_F64_KERNEL(cubic)
-#undef QMV_TESTREF_F64_KERNEL
+template <ArithVariant V>
+struct F64NearestRows {
+    template <int32_t L>
+    static constexpr auto row = &testref::f64_nearest_row<V, L>;
+};
+template <ArithVariant V>
+struct F64LinearRows {
+    template <int32_t L>
+    static constexpr auto row = &testref::f64_linear_row<V, L>;
+};
+template <ArithVariant V>
+struct F64CubicRows {
+    template <int32_t L>
+    static constexpr auto row = &testref::f64_cubic_row<V, L>;
+};
+
+template <ArithVariant V>
+WarpRowKernel testref_f64_kernel(int32_t code, int32_t layout) {
+    if (code == nearest) return crtest::testref_kernel<F64NearestRows<V>>(layout);
+    if (code == linear) return crtest::testref_kernel<F64LinearRows<V>>(layout);
+    if (code == cubic) return crtest::testref_kernel<F64CubicRows<V>>(layout);
+    return nullptr;
+}
 
 // Both variants, then each runnable build's table entry.
 std::vector<KernelCase> f64_kernels(int32_t code, int32_t layout) {
-    std::vector<KernelCase> cases;
-    for (bool vector : {false, true}) {
-        const ArithVariant v = vector ? ArithVariant::vector : ArithVariant::sse2;
-        WarpRowKernel k = nullptr;
-        if (code == nearest) k = v == ArithVariant::sse2 ? testref_nearest_kernel<ArithVariant::sse2>(layout)
-                                                         : testref_nearest_kernel<ArithVariant::vector>(layout);
-        if (code == linear) k = v == ArithVariant::sse2 ? testref_linear_kernel<ArithVariant::sse2>(layout)
-                                                        : testref_linear_kernel<ArithVariant::vector>(layout);
-        if (code == cubic) k = v == ArithVariant::sse2 ? testref_cubic_kernel<ArithVariant::sse2>(layout)
-                                                       : testref_cubic_kernel<ArithVariant::vector>(layout);
-        cases.push_back({vector ? "variant vector" : "variant sse2", k, vector});
-    }
-    const auto tables = QMV_PER_BUILD(warp_kernel_table);
-    const int32_t entry = warp_kernel_index(make_pixel_format(type_f64, layout), code);
-    for (const auto& build : testing::runnable_builds())
-        cases.push_back({std::string("build ") + build.name, (*tables[build.index])[entry], build.index != 0});
-    return cases;
+    return crtest::variants_and_builds(testref_f64_kernel<ArithVariant::sse2>(code, layout),
+                                       testref_f64_kernel<ArithVariant::vector>(code, layout),
+                                       make_pixel_format(type_f64, layout), code);
 }
 
 // ---------------------------------------------------------------------------
@@ -130,7 +121,7 @@ bool ref_cubic(bool vector, const Image<double>& img, int32_t c, double sx, doub
     double wx[4], wy[4], q[4];
     ref_lagrange(vector, tx, wx);
     ref_lagrange(vector, ty, wy);
-    const bool planar = crtest::is_planar(img.layout);
+    const bool planar = testing::layout_is_planar(img.layout);
     const bool paired = vector && (planar || img.layout == layout_1ch);
     for (int r = 0; r < 4; ++r) {
         double p[4];
@@ -180,7 +171,7 @@ TEST(F64Nearest, EachVariantRoundsByItsRuleAndStaysInside) {
         {"NaN", nan, 0, 0},
     };
     for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
-        SCOPED_TRACE(crtest::layout_name(layout));
+        SCOPED_TRACE(testing::layout_name(layout));
         const Image<double> img = index_image(8, 5, layout);
         for (const KernelCase& kc : f64_kernels(nearest, layout)) {
             SCOPED_TRACE(kc.name);
@@ -202,7 +193,7 @@ TEST(F64Nearest, PositionsInsideDoNotDependOnTheLimits) {
     const SourceLimits limits[] = {{-1, -1}, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, {-5, 100000}};
     const double positions[][2] = {{2.5, 2.5}, {0.2, 3.7}, {-0.4, 4.0}, {7.0, 0.49999999999999994}};
     for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
-        SCOPED_TRACE(crtest::layout_name(layout));
+        SCOPED_TRACE(testing::layout_name(layout));
         const Image<double> img = index_image(8, 5, layout);
         for (const KernelCase& kc : f64_kernels(nearest, layout)) {
             SCOPED_TRACE(kc.name);
@@ -216,7 +207,7 @@ TEST(F64Nearest, PositionsInsideDoNotDependOnTheLimits) {
                     std::vector<void*> holder;
                     kc.kernel(img.src_arg(), dst.dst_arg(0, holder), img.step(), dst.step(), 0, 0, &span, &m, lim,
                               nullptr);
-                    for (int32_t c = 0; c < crtest::written_channels(layout); ++c)
+                    for (int32_t c = 0; c < testing::layout_written_samples(layout); ++c)
                         EXPECT_EQ(dst.get(c, 0, 0), want[c]) << p[0] << " " << p[1] << " limits " << lim.xMax;
                 }
             }
@@ -379,7 +370,7 @@ TEST(F64Kernels, FarPositionsReadOnlyInsideTheSource) {
                                    {2, -2.5},   {3e9, -3e9}};
     for (int32_t code : {nearest, linear, cubic}) {
         for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
-            SCOPED_TRACE(crtest::layout_name(layout));
+            SCOPED_TRACE(testing::layout_name(layout));
             Image<double> img(4, 4, layout, false, 0);
             crtest::fill_random(img, 4);
             for (const KernelCase& kc : f64_kernels(code, layout)) {
@@ -401,13 +392,7 @@ TEST(F64Kernels, FarPositionsReadOnlyInsideTheSource) {
     }
 }
 
-struct WarpCase {
-    const char* what;
-    int32_t srcW, srcH, dstW, dstH;
-    double angle, scale, dx, dy;
-    double margin;  // how far outside the source the spans reach (cubic)
-    bool flipped;
-};
+using crtest::WarpCase;
 const WarpCase kWarpCases[] = {
     {"turned", 13, 11, 20, 18, 0.4, 0.7, 0, 0, 0.4, false},
     {"enlarged, flipped destination", 6, 5, 22, 18, -0.9, 0.3, 0, 0, 0.3, true},
@@ -424,20 +409,17 @@ TEST(F64Kernels, WholeWarpsFollowThePerPixelRules) {
         for (const WarpCase& wc : kWarpCases) {
             SCOPED_TRACE(wc.what);
             for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
-                SCOPED_TRACE(crtest::layout_name(layout));
+                SCOPED_TRACE(testing::layout_name(layout));
                 Image<double> src(wc.srcW, wc.srcH, layout), dst(wc.dstW, wc.dstH, layout, wc.flipped);
                 crtest::fill_random(src, seed++);
                 crtest::fill_random(dst, seed++);
-                const AffineCoeffs m =
-                    crtest::turn_map(wc.angle, wc.scale, wc.dstW, wc.dstH, wc.srcW, wc.srcH, wc.dx, wc.dy);
+                const AffineCoeffs m = wc.map();
                 // Nearest and linear get positions inside the image, as the
                 // engines promise them; the cubic also some outside.
-                const double margin = code == cubic ? wc.margin : 0.0;
-                const auto spans = crtest::spans_inside(m, 2, wc.dstH - 4, wc.dstW, wc.srcW - 1, wc.srcH - 1,
-                                                        -margin, margin, 3);
+                const auto spans = wc.spans(m, code == cubic ? wc.margin : 0.0);
                 for (const KernelCase& kc : f64_kernels(code, layout)) {
                     crtest::expect_matches_reference(
-                        kc, src, dst, 2, spans, m, [&](const Image<double>& img, int32_t c, double sx, double sy,
+                        kc, src, dst, WarpCase::kFirstRow, spans, m, [&](const Image<double>& img, int32_t c, double sx, double sy,
                                                        double* out) {
                             if (code == nearest) return ref_nearest(kc.vector, img, c, sx, sy, out);
                             if (code == linear) return ref_linear(kc.vector, img, c, sx, sy, out);

@@ -5,10 +5,10 @@
 #define QMV_TESTS_WARP_KERNELS_KERNEL_IMAGES_H
 
 #include <stdint.h>
-#include <string.h>
 
 #include <vector>
 
+#include "tests/warp/samples.h"
 #include "warp/engine/contract.h"
 
 namespace qmv::testing {
@@ -39,15 +39,15 @@ struct TestImage {
 
     TestImage(int32_t type, int32_t lay, int32_t w, int32_t h, unsigned char fill = 0xCD, int32_t padding = 3)
         : type_group(type), layout(lay), width(w), height(h) {
-        sample_size = type == type_u8 ? 1 : type == type_u16 ? 2 : type == type_f32 ? 4 : 8;
-        planes = lay == layout_3pl ? 3 : lay == layout_4pl ? 4 : 1;
-        samples_per_pixel = lay == layout_3ch ? 3 : (lay == layout_3of4ch || lay == layout_4ch) ? 4 : 1;
-        channels = lay == layout_1ch ? 1 : (lay == layout_4ch || lay == layout_4pl) ? 4 : 3;
+        sample_size = sample_bytes(type);
+        planes = layout_planes(lay);
+        samples_per_pixel = layout_pixel_samples(lay);
+        channels = layout_written_samples(lay);
         step = w * samples_per_pixel * sample_size + padding;
         for (int32_t p = 0; p < planes; ++p) blocks.emplace_back(static_cast<size_t>(step) * h, fill);
     }
 
-    bool planar() const { return layout == layout_3pl || layout == layout_4pl; }
+    bool planar() const { return layout_is_planar(layout); }
     // The image argument of the kernels (copies of an image get their own).
     void* arg() {
         plane_addresses.clear();
@@ -65,31 +65,8 @@ struct TestImage {
         return const_cast<TestImage*>(this)->at(c, i, j);
     }
 
-    double get(int32_t c, int32_t i, int32_t j) const {
-        const unsigned char* p = at(c, i, j);
-        if (type_group == type_u8) return *p;
-        if (type_group == type_u16) {
-            uint16_t v;
-            memcpy(&v, p, 2);
-            return v;
-        }
-        float v;
-        memcpy(&v, p, 4);
-        return v;
-    }
-
-    void set(int32_t c, int32_t i, int32_t j, double value) {
-        unsigned char* p = at(c, i, j);
-        if (type_group == type_u8) {
-            *p = static_cast<unsigned char>(value);
-        } else if (type_group == type_u16) {
-            const uint16_t v = static_cast<uint16_t>(value);
-            memcpy(p, &v, 2);
-        } else {
-            const float v = static_cast<float>(value);
-            memcpy(p, &v, 4);
-        }
-    }
+    double get(int32_t c, int32_t i, int32_t j) const { return read_sample(type_group, at(c, i, j)); }
+    void set(int32_t c, int32_t i, int32_t j, double value) { write_sample(type_group, at(c, i, j), value); }
 
     // Sets sample c of every pixel to f(c, i, j).
     template <class F>

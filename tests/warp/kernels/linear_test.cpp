@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/builds.h"
+#include "tests/warp/kernels/kernel_calls.h"
 #include "tests/warp/warp_image.h"
 
 namespace qmv {
@@ -156,18 +157,7 @@ TEST(LinearKernels, LayoutsAgreeNothingOutsideSpansChangesAndBuildsMatch) {
         inv.c4 = cos(angle) / scale;
         inv.c2 = 4 - (inv.c0 * 7 + inv.c1 * 6) + unit(rng);
         inv.c5 = 3 - (inv.c3 * 7 + inv.c4 * 6) + unit(rng);
-        std::vector<WarpRowSpan> spans;
-        for (int32_t y = 0; y < dh; ++y) {
-            WarpRowSpan s = {0, -1};
-            for (int32_t x = 0; x < dw; ++x) {
-                const double sx = inv.c0 * x + inv.c1 * y + inv.c2, sy = inv.c3 * x + inv.c4 * y + inv.c5;
-                if (sx >= 1e-9 && sx <= sw - 1 - 1e-9 && sy >= 1e-9 && sy <= sh - 1 - 1e-9) {
-                    if (s.last < s.first) s.first = x;
-                    s.last = x;
-                }
-            }
-            spans.push_back(s);
-        }
+        const std::vector<WarpRowSpan> spans = testing::spans_inside(inv, dw, dh, sw - 1, sh - 1, 1e-9).spans;
         for (int32_t type_group : {type_u8, type_f32, type_u16}) {
             SCOPED_TRACE(type_group);
             std::vector<std::vector<std::vector<unsigned char>>> by_build[kLayoutCount];
@@ -219,18 +209,7 @@ TEST(LinearKernels, U8MatchesAPerPixelReference) {
     const AffineCoeffs inv = {cos(a), sin(a), -2.3, -sin(a), cos(a), 1.7};
     WarpImage src(0, sw, sh, 0);
     src.fill([](int32_t x, int32_t y, int32_t) { return static_cast<double>((x * x * 7 + y * 13) % 256); });
-    std::vector<WarpRowSpan> spans;
-    for (int32_t y = 0; y < dh; ++y) {
-        WarpRowSpan s = {0, -1};
-        for (int32_t x = 0; x < dw; ++x) {
-            const double sx = inv.c0 * x + inv.c1 * y + inv.c2, sy = inv.c3 * x + inv.c4 * y + inv.c5;
-            if (sx >= 1e-9 && sx <= sw - 1 - 1e-9 && sy >= 1e-9 && sy <= sh - 1 - 1e-9) {
-                if (s.last < s.first) s.first = x;
-                s.last = x;
-            }
-        }
-        spans.push_back(s);
-    }
+    const std::vector<WarpRowSpan> spans = testing::spans_inside(inv, dw, dh, sw - 1, sh - 1, 1e-9).spans;
     WarpImage expected(0, dw, dh), got(0, dw, dh);
     double bx = 0 * inv.c1 + inv.c2, by = 0 * inv.c4 + inv.c5;
     for (int32_t y = 0; y < dh; ++y, bx += inv.c1, by += inv.c4) {

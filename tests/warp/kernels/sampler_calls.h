@@ -29,9 +29,9 @@ inline void call_sampler(int build, int32_t type, int32_t layout, U16Form form, 
     static const auto f32_planar = QMV_PER_BUILD(cubic_sample_row_f32_planar);
     static const auto u16_generic = QMV_PER_BUILD(cubic_sample_row_u16);
     static const auto u16_planar = QMV_PER_BUILD(cubic_sample_row_u16_planar);
-    const bool planar = layout == layout_3pl || layout == layout_4pl;
-    const int32_t stride = layout == layout_3ch ? 3 : (layout == layout_3of4ch || layout == layout_4ch) ? 4 : 1;
-    const int32_t count = layout == layout_1ch ? 1 : (layout == layout_4ch || layout == layout_4pl) ? 4 : 3;
+    const bool planar = layout_is_planar(layout);
+    const int32_t stride = layout_pixel_samples(layout);
+    const int32_t count = layout_written_samples(layout);
 #define QMV_SAMPLER_ARGS src, srcStep, dst, xs, ys, n, b.xLo, b.yLo, b.xHi, b.yHi, b.xMax, b.yMax
     if (type == type_u8) {
         u8.begin()[layout][build](QMV_SAMPLER_ARGS);

@@ -1,0 +1,84 @@
+// What the benchmarks share: the A4 page at 300 dpi they all work on, the
+// megapixels-per-second counter, the plain-copy baseline, and the page the
+// forward-warp benchmarks turn into its enlarged bounding box.
+//
+//   kA4Width, kA4Height, kA4Dpi   the page
+//   set_megapixel_rate           "MP/s" from the megapixels of one iteration
+//   copy_each_iteration          the baseline: memcpy of the same bytes
+//   TurnedPage, run_forward_warp  a u8 page turned about its centre by one
+//                                build's affine_warp_forward
+#ifndef QMV_BENCH_BENCH_PAGES_H
+#define QMV_BENCH_BENCH_PAGES_H
+
+#include <benchmark/benchmark.h>
+#include <math.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include <vector>
+
+#include "tests/support/builds.h"
+#include "warp/engine/contract.h"
+
+namespace qmv::bench {
+
+constexpr int32_t kA4Width = 2480;  // pixels at 300 dpi
+constexpr int32_t kA4Height = 3508;
+constexpr int32_t kA4Dpi = 300;
+
+inline void set_megapixel_rate(benchmark::State& state, double megapixels_per_iteration) {
+    state.counters["MP/s"] = benchmark::Counter(megapixels_per_iteration * static_cast<double>(state.iterations()),
+                                                benchmark::Counter::kIsRate);
+}
+
+// The yardstick every benchmark reports beside its own rate.
+inline void copy_each_iteration(benchmark::State& state, uint8_t* to, const uint8_t* from, size_t bytes) {
+    for (auto _ : state) {
+        memcpy(to, from, bytes);
+        benchmark::DoNotOptimize(to);
+        benchmark::ClobberMemory();
+    }
+}
+
+using ForwardWarp = decltype(&sse2::affine_warp_forward);
+
+// An A4 u8 page of 1 or 3 channels turned by `degrees` about its centre
+// into its enlarged bounding box, preset to white. The caller fills src.
+struct TurnedPage {
+    int32_t channels, width, height, step, out_width, out_height, out_step;
+    std::vector<uint8_t> src, dst;
+    AffineCoeffs forward;
+
+    TurnedPage(int32_t samples, double degrees) : channels(samples), width(kA4Width), height(kA4Height) {
+        step = width * channels;
+        src.resize(static_cast<size_t>(step) * height);
+        const double a = degrees * 3.14159265358979323846 / 180, c = cos(a), s = sin(a);
+        out_width = static_cast<int32_t>(ceil(width * c + height * s));
+        out_height = static_cast<int32_t>(ceil(width * s + height * c));
+        out_step = out_width * channels;
+        dst.assign(static_cast<size_t>(out_step) * out_height, 255);
+        const double cx = (width - 1) / 2.0, cy = (height - 1) / 2.0;
+        const double ox = (out_width - 1) / 2.0, oy = (out_height - 1) / 2.0;
+        forward = {c, -s, ox - c * cx + s * cy, s, c, oy - s * cx - c * cy};
+    }
+    double megapixels() const { return static_cast<double>(out_width) * out_height / 1e6; }
+};
+
+// The whole page through `warp` each iteration; rate in destination pixels.
+inline void run_forward_warp(benchmark::State& state, ForwardWarp warp, TurnedPage& page, int32_t interpolation) {
+    const int32_t format = make_pixel_format(type_u8, page.channels == 1 ? layout_1ch : layout_3ch);
+    for (auto _ : state) {
+        const int32_t status =
+            warp(page.src.data(), page.width, page.height, page.step, 0, 0, page.width, page.height, page.dst.data(),
+                 page.out_step, 0, 0, page.out_width, page.out_height, format, &page.forward, interpolation);
+        if (status != status_ok) state.SkipWithError("warp refused");
+        benchmark::DoNotOptimize(page.dst.data());
+        benchmark::ClobberMemory();
+    }
+    set_megapixel_rate(state, page.megapixels());
+}
+
+}  // namespace qmv::bench
+
+#endif  // QMV_BENCH_BENCH_PAGES_H
