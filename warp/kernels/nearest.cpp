@@ -28,6 +28,8 @@ void warp_row_nearest_rows(const void* src, void* dst, int32_t srcStep, int32_t 
                            SourceLimits limits) {
     using T = typename SampleOf<TypeGroup>::type;
     using Lay = Layout<L>;
+    // Before the plane arrays are read: no rows touch no memory at all.
+    if (static_cast<int64_t>(yLast) - yFirst < 0) return;
     const SourcePixels<T, L> source(src, srcStep);
     DestinationRow<T, L> row(dst);
     walk_spans<true>(row, dstStep, yFirst, yLast, spans, inverse, kNearestBias,
