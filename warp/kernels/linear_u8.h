@@ -19,8 +19,10 @@
 // pass is one pmaddwd of 16-bit pairs: (p00, p01) or (p10, p11) against the
 // x pair, then (top, bottom) against the y pair.
 //
-// Reads: a 1ch pixel reads two bytes of two rows, a 3ch pixel six; never a
-// byte beyond column ix + 1. Writes: exactly the bytes of the span's pixels.
+// Reads: a 1ch pixel reads two bytes of two rows, a 3ch pixel six, or eight
+// when its cell ends two columns or more before the row does (the two extra
+// bytes are dropped); never a byte past the row. Writes: exactly the bytes
+// of the span's pixels.
 //
 // Everything here is SSE2, which every build has; the SSSE3 builds reorder
 // the 3ch bytes with pshufb and the AVX build forms the cells four lanes
@@ -48,15 +50,20 @@ QMV_BUILD_BEGIN
 // n; pairs01 holds the weight pairs of x and y of pixels 0 and 1, pairs23
 // those of pixels 2 and 3, each pair as (16384 - w) in the low and w in the
 // high 16 bits of an int32: the operand pmaddwd takes.
+// `wide` tells that no cell lies on the last two columns, so that eight
+// bytes from a 3ch cell's first sample stay inside its row.
 struct LinearU8Group {
     alignas(16) int32_t cell[8];
     __m128i pairs01, pairs23;
+    bool wide;
 };
 
-// The limits of both axes as the lanes of a position (sx, sy).
+// The limits of both axes as the lanes of a position (sx, sy), and
+// (xMax - 2, INT32_MAX) as the lanes of a cell: the last cell with eight 3ch
+// bytes in its row.
 struct LinearU8Limits {
     __m128d last;
-    __m128i last_i;
+    __m128i last_i, wide_i;
 };
 
 // Cells (stored to cell[0..3]) and weight pairs of two positions (sx, sy).
@@ -67,7 +74,7 @@ struct LinearU8Limits {
 // 0 with weight 0, and from last on it is last - 1 with weight 16384, near
 // or far. Inside [0, last] every step is the scalar one, and the weight
 // lies in 0..16384 without a clamp.
-inline __m128i linear_u8_cells2(__m128d p0, __m128d p1, const LinearU8Limits& limits, int32_t* cell) {
+inline __m128i linear_u8_cells2(__m128d p0, __m128d p1, const LinearU8Limits& limits, __m128i& cells) {
 #if defined(__AVX__)
     const __m256d last = _mm256_broadcast_pd(&limits.last);
     const __m256d p = _mm256_insertf128_pd(_mm256_castpd128_pd256(p0), p1, 1);
@@ -85,7 +92,7 @@ inline __m128i linear_u8_cells2(__m128d p0, __m128d p1, const LinearU8Limits& li
     const __m128d f1 = _mm_sub_pd(a1, _mm_cvtepi32_pd(_mm_shuffle_epi32(i, _MM_SHUFFLE(1, 0, 3, 2))));
     const __m128i w = _mm_unpacklo_epi64(_mm_cvtpd_epi32(_mm_mul_pd(f0, q14)), _mm_cvtpd_epi32(_mm_mul_pd(f1, q14)));
 #endif
-    _mm_store_si128(reinterpret_cast<__m128i*>(cell), i);
+    cells = i;
     return _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(16384), w), _mm_slli_epi32(w, 16));
 }
 
@@ -95,8 +102,13 @@ inline __m128i linear_u8_cells2(__m128d p0, __m128d p1, const LinearU8Limits& li
 inline void linear_u8_group(__m128d& p, __m128d d, const LinearU8Limits& limits, LinearU8Group& g) {
     const __m128d p0 = p, p1 = _mm_add_pd(p0, d), p2 = _mm_add_pd(p1, d), p3 = _mm_add_pd(p2, d);
     p = _mm_add_pd(p3, d);
-    g.pairs01 = linear_u8_cells2(p0, p1, limits, g.cell);
-    g.pairs23 = linear_u8_cells2(p2, p3, limits, g.cell + 4);
+    __m128i cells01, cells23;
+    g.pairs01 = linear_u8_cells2(p0, p1, limits, cells01);
+    g.pairs23 = linear_u8_cells2(p2, p3, limits, cells23);
+    _mm_store_si128(reinterpret_cast<__m128i*>(g.cell), cells01);
+    _mm_store_si128(reinterpret_cast<__m128i*>(g.cell + 4), cells23);
+    g.wide = _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi32(cells01, limits.wide_i),
+                                            _mm_cmpgt_epi32(cells23, limits.wide_i))) == 0;
 }
 
 inline int linear_u8_load2(const unsigned char* p) {
@@ -148,15 +160,22 @@ inline __m128i linear_u8_1ch4(const unsigned char* src, ptrdiff_t step, const Li
     return linear_u8_round(_mm_packs_epi32(rows01, rows23), linear_u8_y_pairs(g));
 }
 
-// The six bytes of pixels ix and ix + 1 of one 3ch row, in the low bytes.
+// The six bytes of pixels ix and ix + 1 of one 3ch row in the low bytes:
+// read as eight when the row has them, else as six (the rest zero).
+template <bool kWide>
 inline __m128i linear_u8_load6(const unsigned char* p) {
-    return _mm_insert_epi16(_mm_cvtsi32_si128(linear_u8_load4(p)), linear_u8_load2(p + 4), 2);
+    if constexpr (kWide) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    } else {
+        return _mm_insert_epi16(_mm_cvtsi32_si128(linear_u8_load4(p)), linear_u8_load2(p + 4), 2);
+    }
 }
 
 // One 3ch pixel at p (its cell's top left sample) with its broadcast weight
 // pairs: the three results in int32 lanes 0..2.
+template <bool kWide>
 inline __m128i linear_u8_3ch1(const unsigned char* p, ptrdiff_t step, __m128i wx, __m128i wy) {
-    const __m128i top = linear_u8_load6(p), bottom = linear_u8_load6(p + step);
+    const __m128i top = linear_u8_load6<kWide>(p), bottom = linear_u8_load6<kWide>(p + step);
 #if defined(__SSSE3__)
     // Both rows in one register, then their 16-bit pairs per channel: red
     // and green (top, bottom each), and blue.
@@ -181,14 +200,15 @@ inline __m128i linear_u8_3ch1(const unsigned char* p, ptrdiff_t step, __m128i wx
 }
 
 // The four 3ch pixels of a group as 12 bytes (bytes 0..11, the rest zero).
+template <bool kWide>
 inline __m128i linear_u8_3ch4(const unsigned char* src, ptrdiff_t step, const LinearU8Group& g) {
     const unsigned char* p[4];
     for (int n = 0; n < 4; ++n) p[n] = src + g.cell[2 * n + 1] * step + g.cell[2 * n] * 3;
     const __m128i a = g.pairs01, b = g.pairs23;
-    const __m128i r0 = linear_u8_3ch1(p[0], step, _mm_shuffle_epi32(a, 0x00), _mm_shuffle_epi32(a, 0x55));
-    const __m128i r1 = linear_u8_3ch1(p[1], step, _mm_shuffle_epi32(a, 0xaa), _mm_shuffle_epi32(a, 0xff));
-    const __m128i r2 = linear_u8_3ch1(p[2], step, _mm_shuffle_epi32(b, 0x00), _mm_shuffle_epi32(b, 0x55));
-    const __m128i r3 = linear_u8_3ch1(p[3], step, _mm_shuffle_epi32(b, 0xaa), _mm_shuffle_epi32(b, 0xff));
+    const __m128i r0 = linear_u8_3ch1<kWide>(p[0], step, _mm_shuffle_epi32(a, 0x00), _mm_shuffle_epi32(a, 0x55));
+    const __m128i r1 = linear_u8_3ch1<kWide>(p[1], step, _mm_shuffle_epi32(a, 0xaa), _mm_shuffle_epi32(a, 0xff));
+    const __m128i r2 = linear_u8_3ch1<kWide>(p[2], step, _mm_shuffle_epi32(b, 0x00), _mm_shuffle_epi32(b, 0x55));
+    const __m128i r3 = linear_u8_3ch1<kWide>(p[3], step, _mm_shuffle_epi32(b, 0xaa), _mm_shuffle_epi32(b, 0xff));
     const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(r0, r1), _mm_packs_epi32(r2, r3));
 #if defined(__SSSE3__)
     return _mm_shuffle_epi8(bytes, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
@@ -213,7 +233,9 @@ void linear_u8_rows(const void* src, void* dst, int32_t srcStep, int32_t dstStep
     const unsigned char* const source = static_cast<const unsigned char*>(src);
     const ptrdiff_t step = srcStep;
     unsigned char* row = static_cast<unsigned char*>(dst);
-    const LinearU8Limits lanes = {_mm_setr_pd(limits.xMax, limits.yMax), _mm_setr_epi32(limits.xMax, limits.yMax, limits.xMax, limits.yMax)};
+    const LinearU8Limits lanes = {_mm_setr_pd(limits.xMax, limits.yMax),
+                                  _mm_setr_epi32(limits.xMax, limits.yMax, limits.xMax, limits.yMax),
+                                  _mm_setr_epi32(limits.xMax - 2, INT32_MAX, limits.xMax - 2, INT32_MAX)};
     const AffineCoeffs m = *inverse;
     const __m128d along = _mm_setr_pd(m.c0, m.c3), down = _mm_setr_pd(m.c1, m.c4);
     __m128d base = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(static_cast<double>(yFirst)), down), _mm_setr_pd(m.c2, m.c5));
@@ -242,7 +264,8 @@ void linear_u8_rows(const void* src, void* dst, int32_t srcStep, int32_t dstStep
             } else {
                 for (; left > 0; left -= 4, to += 12) {
                     linear_u8_group(p, along, lanes, g);
-                    const __m128i bytes = linear_u8_3ch4(source, step, g);
+                    const __m128i bytes =
+                        g.wide ? linear_u8_3ch4<true>(source, step, g) : linear_u8_3ch4<false>(source, step, g);
                     if (left >= 4) {
                         _mm_storel_epi64(reinterpret_cast<__m128i*>(to), bytes);
                         const uint32_t tail = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 8)));
