@@ -32,6 +32,7 @@
 #include <stdint.h>
 
 #include "warp/kernels/convert.h"
+#include "warp/kernels/linear_u8.h"
 #include "warp/kernels/pixel_access.h"
 #include "warp/kernels/row_walk.h"
 
@@ -139,6 +140,11 @@ void linear_rows(const void* src, void* dst, int32_t srcStep, int32_t dstStep, i
     constexpr LinearForm kForm = L != layout_1ch          ? LinearForm::difference
                                  : TypeGroup == type_f32 ? LinearForm::weights_rows_first
                                                          : LinearForm::weights_columns_first;
+    if constexpr (TypeGroup == type_u8 && (L == layout_1ch || L == layout_3ch)) {
+        // The page rotation's two members.
+        linear_u8_rows<L>(src, dst, srcStep, dstStep, yFirst, yLast, spans, inverse, limits);
+        return;
+    }
     // Before the plane arrays are read: no rows touch no memory at all.
     if (static_cast<int64_t>(yLast) - yFirst < 0) return;
     const SourcePixels<T, L> source(src, srcStep);

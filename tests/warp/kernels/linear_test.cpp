@@ -232,5 +232,54 @@ TEST(LinearKernels, U8MatchesAPerPixelReference) {
     }
 }
 
+// The page rotation's u8 members (1ch and 3ch) against the planar member,
+// which fetches pixel by pixel: whole destination rows, so that positions
+// fall inside, on the last column and row, and far outside; source widths
+// from the smallest up; destination widths that end a row on every place
+// in a group of four; walks that start at a later row. The sources have no padding, so the sanitizer build
+// sees any read past the last row.
+TEST(LinearKernels, U8PackedMembersMatchThePlanarOneOnWholeRows) {
+    std::mt19937 rng(29);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int32_t sw : {2, 3, 4, 9, 40}) {
+        for (int32_t dw = 1; dw <= 13; ++dw) {
+            const int32_t sh = 2 + (sw + dw) % 5, dh = 6;
+            const double angle = unit(rng) * 6.283, scale = 0.3 + unit(rng) * 1.5;
+            AffineCoeffs inv;
+            inv.c0 = cos(angle) / scale;
+            inv.c1 = -sin(angle) / scale;
+            inv.c3 = sin(angle) / scale;
+            inv.c4 = cos(angle) / scale;
+            inv.c2 = unit(rng) * (sw + 4) - 2;
+            inv.c5 = unit(rng) * (sh + 4) - 2;
+            // Rows from y0 on: the walk starts its base at row y0.
+            const int32_t y0 = dw % 3;
+            const std::vector<WarpRowSpan> rows(dh - y0, WarpRowSpan{0, dw - 1});
+            auto sample = [&](int32_t x, int32_t y, int32_t k) {
+                return static_cast<double>((x * 89 + y * 37 + k * 101 + sw * dw) % 256);
+            };
+            WarpImage planar(make_pixel_format(type_u8, layout_3pl), sw, sh, 0);
+            planar.fill(sample);
+            for (const auto& build : runnable_builds()) {
+                SCOPED_TRACE(build.name);
+                WarpImage expected(make_pixel_format(type_u8, layout_3pl), dw, dh);
+                run(build.index, planar, expected, y0, rows, inv);
+                for (int32_t layout : {layout_1ch, layout_3ch}) {
+                    WarpImage src(make_pixel_format(type_u8, layout), sw, sh, 0);
+                    src.fill(sample);
+                    WarpImage got(make_pixel_format(type_u8, layout), dw, dh);
+                    run(build.index, src, got, y0, rows, inv);
+                    for (int32_t y = y0; y < dh; ++y)
+                        for (int32_t x = 0; x < dw; ++x)
+                            for (int32_t k = 0; k < got.samples; ++k)
+                                ASSERT_EQ(got.get(x, y, k), expected.get(x, y, k))
+                                    << "layout " << layout << " source " << sw << "x" << sh << " row of " << dw
+                                    << " at " << x << "," << y << "," << k;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qmv
