@@ -35,6 +35,11 @@ void run(int build, WarpImage& src, WarpImage& dst, int32_t yFirst, const std::v
 // Every destination pixel at one source position (c0 = c1 = c3 = c4 = 0).
 AffineCoeffs constant_position(double sx, double sy) { return AffineCoeffs{0, 0, sx, 0, 0, sy}; }
 
+// The inverse of a turn by `angle` and a scale, with no shift.
+AffineCoeffs turn_and_scale(double angle, double scale) {
+    return AffineCoeffs{cos(angle) / scale, -sin(angle) / scale, 0, sin(angle) / scale, cos(angle) / scale, 0};
+}
+
 TEST(LinearKernels, ExactValuesOfTheQ14AndSinglePrecisionForms) {
     struct Case {
         const char* name;
@@ -149,12 +154,7 @@ TEST(LinearKernels, LayoutsAgreeNothingOutsideSpansChangesAndBuildsMatch) {
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const int32_t sw = 9, sh = 7, dw = 14, dh = 12;
     for (int trial = 0; trial < 20; ++trial) {
-        const double angle = unit(rng) * 6.283, scale = 0.4 + unit(rng) * 1.2;
-        AffineCoeffs inv;
-        inv.c0 = cos(angle) / scale;
-        inv.c1 = -sin(angle) / scale;
-        inv.c3 = sin(angle) / scale;
-        inv.c4 = cos(angle) / scale;
+        AffineCoeffs inv = turn_and_scale(unit(rng) * 6.283, 0.4 + unit(rng) * 1.2);
         inv.c2 = 4 - (inv.c0 * 7 + inv.c1 * 6) + unit(rng);
         inv.c5 = 3 - (inv.c3 * 7 + inv.c4 * 6) + unit(rng);
         const std::vector<WarpRowSpan> spans = testing::spans_inside(inv, dw, dh, sw - 1, sh - 1, 1e-9).spans;
@@ -244,12 +244,7 @@ TEST(LinearKernels, U8PackedMembersMatchThePlanarOneOnWholeRows) {
     for (int32_t sw : {2, 3, 4, 9, 40}) {
         for (int32_t dw = 1; dw <= 13; ++dw) {
             const int32_t sh = 2 + (sw + dw) % 5, dh = 6;
-            const double angle = unit(rng) * 6.283, scale = 0.3 + unit(rng) * 1.5;
-            AffineCoeffs inv;
-            inv.c0 = cos(angle) / scale;
-            inv.c1 = -sin(angle) / scale;
-            inv.c3 = sin(angle) / scale;
-            inv.c4 = cos(angle) / scale;
+            AffineCoeffs inv = turn_and_scale(unit(rng) * 6.283, 0.3 + unit(rng) * 1.5);
             inv.c2 = unit(rng) * (sw + 4) - 2;
             inv.c5 = unit(rng) * (sh + 4) - 2;
             // Rows from y0 on: the walk starts its base at row y0.
