@@ -7,6 +7,8 @@
 
 #include "warp/engine/geometry.h"
 #include "warp/kernels/convert.h"
+#include "warp/kernels/nearest_cells.h"
+#include "warp/kernels/row_walk.h"
 
 QMV_BUILD_BEGIN
 
@@ -21,6 +23,28 @@ int32_t plane_count(int32_t pixel_format) { return (pixel_format & 7) == layout_
 
 // Byte offset of row y, formed in 64 bits.
 ptrdiff_t row_offset(int32_t y, int32_t step) { return static_cast<ptrdiff_t>(static_cast<int64_t>(y) * step); }
+
+// Stands in for the destination in the walk of the spans: counts the rows.
+struct WalkedRow {
+    int64_t index = 0;
+    void next_row(int32_t) { ++index; }
+};
+
+// The walk of the kernel (with its start bias when kBiased) over every row,
+// emptying each row in which cell() of a position leaves the image.
+template <bool kBiased, class CellFn>
+void empty_rows_leaving_the_image(WarpRowSpan* spans, int32_t yFirst, int32_t yLast, const AffineCoeffs* inverse,
+                                  SourceLimits limits, double bias, CellFn cell) {
+    WalkedRow row;
+    walk_spans<kBiased>(row, 0, yFirst, yLast, spans, inverse, bias,
+                        [&](WalkedRow& at, ptrdiff_t, double sx, double sy) {
+                            const int32_t ix = cell(sx), iy = cell(sy);
+                            // The walk has read this row's span already.
+                            if (ix < 0 || ix > limits.xMax || iy < 0 || iy > limits.yMax) {
+                                spans[at.index] = WarpRowSpan{1, 0};
+                            }
+                        });
+}
 
 }  // namespace
 
@@ -112,9 +136,21 @@ WarpRowKernel select_row_kernel(int32_t index) {
     return warp_kernel_table[index];
 }
 
+void rows_keep_nearest_cells_inside(int32_t pixel_format, WarpRowSpan* spans, int32_t yFirst, int32_t yLast,
+                                    const AffineCoeffs* inverse, SourceLimits limits) {
+    if ((pixel_format >> 3) == type_f64) {
+        empty_rows_leaving_the_image<false>(spans, yFirst, yLast, inverse, limits, 0.0,
+                                            [](double s) { return f64_nearest_index<kBuildVariant>(s); });
+    } else {
+        empty_rows_leaving_the_image<true>(spans, yFirst, yLast, inverse, limits, kNearestBias,
+                                           [](double s) { return nearest_cell(s); });
+    }
+}
+
 int32_t run_row_kernel(WarpRowKernel kernel, const void* src, int32_t srcStep, void* dst, int32_t dstStep,
                        int32_t pixel_format, WarpRowSpan* spans, int32_t yFirst, int32_t yLast,
-                       const AffineCoeffs* inverse, SourceLimits limits, bool scratch_row, int32_t dstWidth) {
+                       const AffineCoeffs* inverse, SourceLimits limits, bool scratch_row, bool nearest_kernel,
+                       int32_t dstWidth) {
     float* scratch = nullptr;
     if (scratch_row) {
         // Two floats per destination column, as a byte count that fits int32.
@@ -125,6 +161,7 @@ int32_t run_row_kernel(WarpRowKernel kernel, const void* src, int32_t srcStep, v
             return status_no_destination_overlap;
         }
     }
+    if (nearest_kernel) rows_keep_nearest_cells_inside(pixel_format, spans, yFirst, yLast, inverse, limits);
     const ptrdiff_t offset = row_offset(yFirst, dstStep);
     if (is_planar(pixel_format)) {
         void* const* caller_planes = static_cast<void* const*>(dst);
@@ -145,7 +182,7 @@ int32_t run_row_kernel(WarpRowKernel kernel, const void* src, int32_t srcStep, v
 int32_t run_over_quad(WarpRowKernel kernel, const void* src, int32_t srcStep, void* dst, int32_t dstStep,
                       int32_t dstX, int32_t dstY, int32_t dstW, int32_t dstH, int32_t pixel_format,
                       const WarpQuad* quad, int32_t orientation, const AffineCoeffs* inverse, SourceLimits limits,
-                      bool scratch_row, WarpRect* dst_rect) {
+                      bool scratch_row, bool nearest_kernel, WarpRect* dst_rect) {
     const int32_t status = destination_rect(dstX, dstY, dstW, dstH, dst_rect);
     if (status != status_ok) return status;
     WarpRowSpan* spans;
@@ -155,7 +192,7 @@ int32_t run_over_quad(WarpRowKernel kernel, const void* src, int32_t srcStep, vo
         return status_no_destination_overlap;
     }
     return run_row_kernel(kernel, src, srcStep, dst, dstStep, pixel_format, spans, yFirst, yLast, inverse, limits,
-                          scratch_row, dstW);
+                          scratch_row, nearest_kernel, dstW);
 }
 
 QMV_BUILD_END

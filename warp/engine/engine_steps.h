@@ -10,6 +10,8 @@
 //   clip_source_region     the source region clipped to the source image
 //   destination_rect       the destination region as an inclusive rectangle
 //   select_row_kernel      this build's table entry, null when not built
+//   rows_keep_nearest_cells_inside
+//                          rows whose nearest cells leave the image emptied
 //   run_row_kernel         destination rows, scratch row, the one kernel
 //                          call, release of the scratch row and the spans
 //   run_over_quad          destination_rect, the spans of a quadrilateral,
@@ -78,15 +80,20 @@ int32_t destination_rect(int32_t dstX, int32_t dstY, int32_t dstW, int32_t dstH,
 // warp_kernel_table[index]; null for kernels not built into this build.
 WarpRowKernel select_row_kernel(int32_t index);
 
+// rows_keep_nearest_cells_inside is declared with the build's api in
+// warp/engine/api.inc, for the tests.
+
 // Moves the destination to row yFirst (planar: in an array of its own, the
 // caller's array is only read), takes the cubic scratch row when asked
-// (2 floats per destination column), calls the kernel once for all rows and
-// frees the scratch row and the spans, which it owns from the call on,
+// (2 floats per destination column), for a nearest kernel checks the spans
+// with rows_keep_nearest_cells_inside, calls the kernel once for all rows
+// and frees the scratch row and the spans, which it owns from the call on,
 // whatever the outcome. status_no_destination_overlap when the scratch row
 // cannot be taken (nothing written), else status_ok.
 int32_t run_row_kernel(WarpRowKernel kernel, const void* src, int32_t srcStep, void* dst, int32_t dstStep,
                        int32_t pixel_format, WarpRowSpan* spans, int32_t yFirst, int32_t yLast,
-                       const AffineCoeffs* inverse, SourceLimits limits, bool scratch_row, int32_t dstWidth);
+                       const AffineCoeffs* inverse, SourceLimits limits, bool scratch_row, bool nearest_kernel,
+                       int32_t dstWidth);
 
 // The destination region (destination_rect, kept in *dst_rect), the spans of
 // `quad` inside it in `orientation` (status_no_destination_overlap when it
@@ -94,7 +101,7 @@ int32_t run_row_kernel(WarpRowKernel kernel, const void* src, int32_t srcStep, v
 int32_t run_over_quad(WarpRowKernel kernel, const void* src, int32_t srcStep, void* dst, int32_t dstStep,
                       int32_t dstX, int32_t dstY, int32_t dstW, int32_t dstH, int32_t pixel_format,
                       const WarpQuad* quad, int32_t orientation, const AffineCoeffs* inverse, SourceLimits limits,
-                      bool scratch_row, WarpRect* dst_rect);
+                      bool scratch_row, bool nearest_kernel, WarpRect* dst_rect);
 
 QMV_BUILD_END
 

@@ -71,7 +71,8 @@ int32_t forward_warp(const void* src, int32_t srcWidth, int32_t srcHeight, int32
     const bool scratch_row = !kF64 && code == cubic;
     WarpRect dst_rect;
     status = run_over_quad(kernel, src, srcStep, dst, dstStep, dstX, dstY, dstW, dstH, pixel_format, &quad,
-                           orientation, &inverse, SourceLimits{srcWidth - 1, srcHeight - 1}, scratch_row, &dst_rect);
+                           orientation, &inverse, SourceLimits{srcWidth - 1, srcHeight - 1}, scratch_row,
+                           code == nearest, &dst_rect);
     if (status != status_ok) return status;
     if (static_cast<uint32_t>(interpolation) & smooth_edges) {
         smooth_warp_edges(dst, dstStep, pixel_format, &quad, dst_rect.left, dst_rect.top, dst_rect.right,

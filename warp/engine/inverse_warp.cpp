@@ -54,7 +54,8 @@ int32_t affine_warp_inverse(const void* src, int32_t srcWidth, int32_t srcHeight
 
     WarpRect dst_rect;
     return run_over_quad(kernel, src, srcStep, dst, dstStep, dstX, dstY, dstW, dstH, pixel_format, &quad, orientation,
-                         inverse, SourceLimits{srcWidth - 1, srcHeight - 1}, code == cubic, &dst_rect);
+                         inverse, SourceLimits{srcWidth - 1, srcHeight - 1}, code == cubic, code == nearest,
+                         &dst_rect);
 }
 
 QMV_BUILD_END

@@ -124,7 +124,7 @@ int32_t affine_warp_quads(const void* src, int32_t srcWidth, int32_t srcHeight, 
         }
     }
     status = run_row_kernel(kernel, src, srcStep, dst, dstStep, pixel_format, spans, yFirst, yLast, &to_src,
-                            SourceLimits{srcWidth - 1, srcHeight - 1}, code == cubic, dstW);
+                            SourceLimits{srcWidth - 1, srcHeight - 1}, code == cubic, code == nearest, dstW);
     if (status != status_ok) return status;
     if (inside && (static_cast<uint32_t>(interpolation) & smooth_edges)) {
         smooth_warp_edges(dst, dstStep, pixel_format, &coverage, dst_rect.left, dst_rect.top, dst_rect.right,

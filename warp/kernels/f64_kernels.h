@@ -2,7 +2,7 @@
 // for f64 samples in the six layouts (the f64 Catmull-Rom kernels are in
 // warp/kernels/catmull_rom_kernel.h).
 //
-//   f64_nearest_index, f64_nearest_row     copy of the nearest source pixel
+//   f64_nearest_row                        copy of the nearest source pixel
 //   F64LinearAxis, f64_linear_axis, f64_linear_row
 //                                          bilinear, unrounded, unclamped
 //   cubic_window_origin, lagrange_weights, f64_cubic_pixel[_planar],
@@ -12,13 +12,14 @@
 // a position becomes an index (and, for the cubic, in the weight forms and
 // the association of the sums), each noted where it happens.
 //
-// Reads stay inside the source for every position, not only for the ones
-// the engines produce: the engines keep positions inside the source up to
-// rounding, except under maps that shrink the whole region far below one
-// destination pixel, where they can lie further out. Nearest and linear
-// pin such a position to the border (the results for positions inside the
-// image up to rounding are those of the rules below); the cubic window is
-// kept inside the image by its origin rule.
+// The engines keep positions inside the source up to rounding, except
+// under maps that shrink the whole region far below one destination pixel,
+// where they can lie further out. Nearest reads the cell it finds (in
+// nearest_cells.h), without the limits, and the engines leave out the rows
+// that would reach outside; linear pins such a position to the border (the
+// results for positions inside the image up to rounding are those of the
+// rules below); the cubic window is kept inside the image by its origin
+// rule.
 #ifndef QMV_WARP_KERNELS_F64_KERNELS_H
 #define QMV_WARP_KERNELS_F64_KERNELS_H
 
@@ -28,47 +29,25 @@
 
 #include "warp/kernels/catmull_rom_arith.h"
 #include "warp/kernels/convert.h"
+#include "warp/kernels/nearest_cells.h"
 #include "warp/kernels/pixel_access.h"
 #include "warp/kernels/row_walk.h"
 #include "warp/this_build.h"
 
 QMV_BUILD_BEGIN
 
-// Nearest index of one axis. SSE2 variant: trunc(s + 0.5), so 2.5 goes to
-// 3 and the largest double below 0.5 to 1 (the sum rounds to 1.0); vector
-// variant: to nearest, ties to even (2.5 goes to 2). Either result is then
-// held to 0..max; a NaN position gives 0. The index of a position inside
-// the image must not depend on the limits, so a negative limit, which names
-// no column (the engines pass 0 or more), bounds nothing.
-template <ArithVariant V>
-inline int32_t f64_nearest_index(double s, int32_t limit) {
-    const int32_t max = limit < 0 ? INT32_MAX : limit;
-    int32_t i;
-    if constexpr (V == ArithVariant::sse2) {
-        const double u = s + 0.5;
-        if (!(u > 0.0)) return 0;
-        if (u >= max) return max;
-        i = trunc_to_int32(u);
-    } else {
-        if (!(s > -1.0)) return 0;
-        if (s >= max + 1.0) return max;
-        i = round_to_int32(s);
-    }
-    return i < 0 ? 0 : i > max ? max : i;
-}
-
 template <ArithVariant V, int32_t L>
 inline void f64_nearest_row(const void* src, void* dst, int32_t srcStep, int32_t dstStep, int32_t yFirst,
                             int32_t yLast, const WarpRowSpan* spans, const AffineCoeffs* inverse,
-                            SourceLimits limits) {
+                            SourceLimits) {
     using Lay = Layout<L>;
     if (yLast < yFirst) return;  // nothing read, not even the plane-address arrays
     const SourcePixels<double, L> source(src, srcStep);
     DestinationRow<double, L> row(dst);
     walk_spans<false>(row, dstStep, yFirst, yLast, spans, inverse, 0.0,
                       [&](DestinationRow<double, L>& out, ptrdiff_t x, double sx, double sy) {
-        const int32_t ix = f64_nearest_index<V>(sx, limits.xMax);
-        const int32_t iy = f64_nearest_index<V>(sy, limits.yMax);
+        const int32_t ix = f64_nearest_index<V>(sx);
+        const int32_t iy = f64_nearest_index<V>(sy);
         for (int32_t c = 0; c < Lay::kChannels; ++c) memcpy(out.at(c, x), source.at(c, ix, iy), sizeof(double));
     });
 }

@@ -5,27 +5,21 @@
 // start of each span and carried along by the per-pixel additions, so
 // halves go up and positions between -1.5 and -0.5 also give 0. Samples are
 // moved as bytes, so f32 NaN payloads, infinities and negative zeros arrive
-// unchanged. The engines keep every position inside the source up to
-// rounding, where the cell always lies in the source; a map that shrinks a
-// region far below a pixel can still put a position whole pixels outside,
-// so the cell is kept inside the source, the nearest edge cell standing in.
+// unchanged. The limits are not read: the caller keeps every cell inside
+// the source (the engines check their spans for it, see
+// rows_keep_nearest_cells_inside).
 #include <string.h>
 
-#include "warp/kernels/convert.h"
+#include "warp/kernels/nearest_cells.h"
 #include "warp/kernels/row_walk.h"
 
 QMV_BUILD_BEGIN
 
 namespace {
 
-constexpr double kNearestBias = 0.5;
-
-inline int32_t clamp_cell(int32_t v, int32_t last) { return v < 0 ? 0 : v > last ? last : v; }
-
 template <int32_t TypeGroup, int32_t L>
 void warp_row_nearest_rows(const void* src, void* dst, int32_t srcStep, int32_t dstStep, int32_t yFirst,
-                           int32_t yLast, const WarpRowSpan* spans, const AffineCoeffs* inverse,
-                           SourceLimits limits) {
+                           int32_t yLast, const WarpRowSpan* spans, const AffineCoeffs* inverse) {
     using T = typename SampleOf<TypeGroup>::type;
     using Lay = Layout<L>;
     // Before the plane arrays are read: no rows touch no memory at all.
@@ -33,9 +27,9 @@ void warp_row_nearest_rows(const void* src, void* dst, int32_t srcStep, int32_t 
     const SourcePixels<T, L> source(src, srcStep);
     DestinationRow<T, L> row(dst);
     walk_spans<true>(row, dstStep, yFirst, yLast, spans, inverse, kNearestBias,
-                     [&source, limits](DestinationRow<T, L>& out, ptrdiff_t x, double sx, double sy) {
-                         const int32_t ix = clamp_cell(trunc_to_int32(sx), limits.xMax);
-                         const int32_t iy = clamp_cell(trunc_to_int32(sy), limits.yMax);
+                     [&source](DestinationRow<T, L>& out, ptrdiff_t x, double sx, double sy) {
+                         const int32_t ix = nearest_cell(sx);
+                         const int32_t iy = nearest_cell(sy);
                          for (int32_t c = 0; c < Lay::kChannels; ++c) {
                              memcpy(out.at(c, x), source.at(c, ix, iy), sizeof(T));
                          }
@@ -47,9 +41,9 @@ void warp_row_nearest_rows(const void* src, void* dst, int32_t srcStep, int32_t 
 #define QMV_DEFINE_NEAREST(type, layout)                                                                      \
     void warp_row_nearest_##type##_##layout(const void* src, void* dst, int32_t srcStep, int32_t dstStep,     \
                                             int32_t yFirst, int32_t yLast, const WarpRowSpan* spans,          \
-                                            const AffineCoeffs* inverse, SourceLimits limits, float*) {       \
+                                            const AffineCoeffs* inverse, SourceLimits, float*) {              \
         warp_row_nearest_rows<type_##type, layout_##layout>(src, dst, srcStep, dstStep, yFirst, yLast, spans, \
-                                                            inverse, limits);                                 \
+                                                            inverse);                                         \
     }
 // The list's nearest entries of u8, f32 and u16 (f64 has kernels of its own).
 #define QMV_NEAREST_OF_nearest(type, layout) QMV_NEAREST_TYPE_##type(layout)

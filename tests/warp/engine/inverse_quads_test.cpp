@@ -222,8 +222,9 @@ TEST(AffineWarpInverse, EveryBuildGivesTheSameBytes) {
 // A 9 x 7 region turned and shrunk to about 1e-14 of a pixel next to (5, 5):
 // the scan's column tolerance covers that pixel, whose source position lies
 // about three rows below the image. Nearest and cubic read only inside the
-// source (whose rows have no padding, for the sanitizers): nearest takes
-// the edge cell, cubic skips the position beyond its one-pixel margin.
+// source (whose rows have no padding, for the sanitizers): nearest leaves
+// the row out, so the destination stays as it was; cubic skips the
+// position beyond its one-pixel margin.
 TEST(ForwardWarpNearestCubic, MapShrinkingTheRegionFarBelowAPixelReadsOnlyTheSource) {
     const AffineCoeffs forward{-7.8590611377382073e-15, 4.9860770214195817e-15, 4.9999999999999822,
                                -4.9860770214195817e-15, -7.8590611377382073e-15, 5.000000000000087};
@@ -235,11 +236,12 @@ TEST(ForwardWarpNearestCubic, MapShrinkingTheRegionFarBelowAPixelReadsOnlyTheSou
                 Image src(format, 9, 7, 0);
                 src.fill([](int32_t x, int32_t y, int32_t k) { return 1.0 + x + 10 * y + k; });
                 Image dst(format, 12, 10);
+                const Image before = dst;
                 ASSERT_EQ(kForward[build.index](src.image(), 9, 7, src.step, 0, 0, 9, 7, dst.image(), dst.step, 0, 0,
                                                 12, 10, format, &forward, code),
                           status_ok);
                 if (code == nearest) {
-                    EXPECT_NE(dst.get(5, 5), 0.0);
+                    EXPECT_EQ(dst.bytes(), before.bytes());
                 }
             }
         }

@@ -151,24 +151,19 @@ Image<double> index_image(int32_t w, int32_t h, int32_t layout) {
     return img;
 }
 
-TEST(F64Nearest, EachVariantRoundsByItsRuleAndStaysInside) {
+TEST(F64Nearest, EachVariantRoundsByItsRule) {
     struct Case {
         const char* what;
         double sx;
         int32_t sse2, vector;
     };
-    const double nan = NAN;
     const Case cases[] = {
         {"2.5: up, to even", 2.5, 3, 2},
         {"3.5", 3.5, 4, 4},
         {"-0.4", -0.4, 0, 0},
         {"largest double below 0.5", 0.49999999999999994, 1, 0},
         {"last column", 7.0, 7, 7},
-        // Beyond rounding (maps that shrink far below a pixel): pinned.
-        {"half a pixel past the last column", 7.5, 7, 7},
-        {"far left", -7.0, 0, 0},
-        {"far right", 1e300, 7, 7},
-        {"NaN", nan, 0, 0},
+        {"just below the last half", 7.4999999999999991, 7, 7},
     };
     for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
         SCOPED_TRACE(testing::layout_name(layout));
@@ -186,11 +181,12 @@ TEST(F64Nearest, EachVariantRoundsByItsRuleAndStaysInside) {
     }
 }
 
-// Nearest takes its index from the position alone: limits that are no
-// column or row (negative) or lie far beyond the image change nothing for
-// positions inside it.
-TEST(F64Nearest, PositionsInsideDoNotDependOnTheLimits) {
-    const SourceLimits limits[] = {{-1, -1}, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, {-5, 100000}};
+// Nearest takes its index from the position alone and never reads the
+// limits: any values there, smaller than the image included, give the same
+// result.
+TEST(F64Nearest, TheLimitsAreNotRead) {
+    const SourceLimits limits[] = {{0, 0},  {1, 1}, {-1, -1}, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX},
+                                   {-5, 100000}};
     const double positions[][2] = {{2.5, 2.5}, {0.2, 3.7}, {-0.4, 4.0}, {7.0, 0.49999999999999994}};
     for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
         SCOPED_TRACE(testing::layout_name(layout));
@@ -362,13 +358,14 @@ TEST(F64Cubic, VectorVariantSkipsPixelsBeyondOnePixelOutside) {
 }
 
 // Positions no engine should produce, but that maps shrinking the region
-// far below a pixel can: every kernel reads only inside the source (the
-// sanitizers see the exact-size planes) and the cubic window stays at 0 or
-// above, also at exactly -1 and for NaN.
+// far below a pixel can: the linear and cubic kernels read only inside the
+// source (the sanitizers see the exact-size planes) and the cubic window
+// stays at 0 or above, also at exactly -1 and for NaN. (Nearest reads the
+// cell it finds; the engines leave out rows whose cells leave the image.)
 TEST(F64Kernels, FarPositionsReadOnlyInsideTheSource) {
     const double positions[][2] = {{-1.0, -1.0}, {NAN, NAN}, {-1e300, 2}, {1e300, 1e300}, {-4.5, 9.5},
                                    {2, -2.5},   {3e9, -3e9}};
-    for (int32_t code : {nearest, linear, cubic}) {
+    for (int32_t code : {linear, cubic}) {
         for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
             SCOPED_TRACE(testing::layout_name(layout));
             Image<double> img(4, 4, layout, false, 0);
@@ -377,7 +374,7 @@ TEST(F64Kernels, FarPositionsReadOnlyInsideTheSource) {
                 SCOPED_TRACE(kc.name);
                 for (const auto& p : positions) {
                     const std::vector<double> out = crtest::probe(kc.kernel, img, p[0], p[1]);
-                    if (code != cubic && !isnan(p[0])) {
+                    if (code == linear && !isnan(p[0])) {
                         for (double v : out) EXPECT_TRUE(isfinite(v)) << p[0] << " " << p[1];
                     }
                 }

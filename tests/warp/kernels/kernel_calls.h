@@ -51,11 +51,17 @@ inline SpanRows spans_inside(const AffineCoeffs& m, int32_t w, int32_t h, int32_
 // Runs `kernel` over dst rows rows.yFirst.. with `m`, the source limits of
 // src and a scratch row of 2 * dst.width floats.
 inline void run_kernel(WarpRowKernel kernel, TestImage& src, TestImage& dst, const SpanRows& rows,
-                       const AffineCoeffs& m) {
+                       const AffineCoeffs& m, SourceLimits limits) {
     KernelDestination d(dst, rows.yFirst);
     std::vector<float> scratch(2 * static_cast<size_t>(dst.width) + 1);
-    kernel(src.arg(), d.arg, src.step, dst.step, rows.yFirst, rows.yLast(), rows.spans.data(), &m,
-           SourceLimits{src.width - 1, src.height - 1}, scratch.data());
+    kernel(src.arg(), d.arg, src.step, dst.step, rows.yFirst, rows.yLast(), rows.spans.data(), &m, limits,
+           scratch.data());
+}
+
+// With the source's own limits.
+inline void run_kernel(WarpRowKernel kernel, TestImage& src, TestImage& dst, const SpanRows& rows,
+                       const AffineCoeffs& m) {
+    run_kernel(kernel, src, dst, rows, m, SourceLimits{src.width - 1, src.height - 1});
 }
 
 // Inverse map of a turn by `degrees` about the centre of a w x h source,

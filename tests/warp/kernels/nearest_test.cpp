@@ -130,26 +130,27 @@ TEST(NearestKernels, OnePixelWideSource) {
     }
 }
 
-// Positions whole pixels outside the source (which only a map shrinking a
-// region far below a pixel makes) take the nearest edge cell; the source
-// rows have no padding, so the sanitizers see any read beyond them.
-TEST(NearestKernels, PositionsFarOutsideTakeTheNearestEdgeCell) {
+// The limits are not read: any values there, smaller than the image
+// included, give the bytes the image's own limits give.
+TEST(NearestKernels, TheLimitsAreNotRead) {
+    std::mt19937 rng(6);
+    const SourceLimits others[] = {{0, 0}, {-1, -1}, {2, 1}, {INT32_MAX, INT32_MAX}};
     for (const auto& build : testing::runnable_builds()) {
         SCOPED_TRACE(build.name);
         for (const auto& format : testing::kernel_formats()) {
             SCOPED_TRACE(format.name);
-            TestImage src(format.type_group, format.layout, 4, 3, 0xCD, 0);
-            src.fill([](int32_t c, int32_t i, int32_t j) { return 1.0 + c + 4 * i + 20 * j; });
-            TestImage dst(format.type_group, format.layout, 5, 2, 0);
-            // Row 0 runs from (-7.5, -3) to the right in steps of 4; row 1 is 6 rows below.
-            run_kernel(table_kernel(build.index, format.type_group, format.layout, nearest), src, dst,
-                       full_rows(0, 2, 0, 4), AffineCoeffs{4, 0, -7.5, 0, 9, -3});
-            const int32_t cells[5] = {0, 0, 1, 3, 3};  // trunc(-7, -3, 1, 5, 9) kept in 0..3
-            for (int32_t x = 0; x < 5; ++x)
-                for (int32_t c = 0; c < src.channels; ++c) {
-                    EXPECT_EQ(dst.get(c, x, 0), src.get(c, cells[x], 0)) << x;
-                    EXPECT_EQ(dst.get(c, x, 1), src.get(c, cells[x], 2)) << x;
-                }
+            TestImage src(format.type_group, format.layout, 9, 7);
+            src.fill([&](int32_t, int32_t, int32_t) { return testing::random_sample(format.type_group, rng()); });
+            const AffineCoeffs m = testing::turn_about_centre(23.0, 1.4, 9, 7, 12, 10);
+            const SpanRows rows = testing::spans_inside(m, 12, 10, 8, 6);
+            TestImage own(format.type_group, format.layout, 12, 10, 0x44);
+            run_kernel(table_kernel(build.index, format.type_group, format.layout, nearest), src, own, rows, m);
+            for (const SourceLimits& limits : others) {
+                TestImage dst(format.type_group, format.layout, 12, 10, 0x44);
+                run_kernel(table_kernel(build.index, format.type_group, format.layout, nearest), src, dst, rows, m,
+                           limits);
+                EXPECT_TRUE(dst.same_bytes(own)) << limits.xMax << "," << limits.yMax;
+            }
         }
     }
 }
