@@ -35,7 +35,7 @@ inline bool fits_int32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
 // t = angle - q*360 with q = angle / 360 truncated to an int32, plus 360
 // when negative. Beyond the int32 range, where no int32 holds q, fmod gives
-// the exact remainder instead. The quotient goes through an int32 (not kept
+// the exact remainder instead (NaN for a NaN or infinite angle). The quotient goes through an int32 (not kept
 // as a double) so that -0 reduces to -0, as the int32 quotient 0 gives.
 inline double reduce_angle(double angle) {
     const double q = trunc(angle / kDegreesPerTurn);
@@ -190,8 +190,10 @@ int32_t rotate_region(const void* src, int32_t srcWidth, int32_t srcHeight, int3
                       double xShift, double yShift, int32_t interpolation) {
     // Both paths index tables by the format.
     if (!is_valid_pixel_format(pixel_format)) return status_bad_pixel_format;
-    if (!is_finite(angle) || !is_finite(xShift) || !is_finite(yShift)) return status_bad_coefficients;
 
+    // A NaN or infinite angle reduces to NaN and an infinite shift is not
+    // whole: both take the engine path, whose checks run in their order and
+    // refuse the map that is not finite as singular.
     const double t = reduce_angle(angle);
     if (is_right_angle(t) && is_whole(xShift) && is_whole(yShift)) {
         return copy_right_angle(src, srcWidth, srcHeight, srcStep, srcX, srcY, srcW, srcH, dst, dstStep, dstX,

@@ -52,9 +52,6 @@ int32_t affine_warp_quads(const void* src, int32_t srcWidth, int32_t srcHeight, 
     int32_t status = check_warp_arguments(src, srcWidth, srcHeight, srcX, srcY, srcW, srcH, dst, dstX, dstY, dstW,
                                           dstH, pixel_format, interpolation, {false, false});
     if (status != status_ok) return status;
-    WarpRect dst_rect;
-    status = destination_rect(dstX, dstY, dstW, dstH, &dst_rect);
-    if (status != status_ok) return status;
     if (!srcQuad) return status_null_pointer;
     const int32_t src_turn = check_quad(srcQuad);
     if (src_turn == quad_degenerate || src_turn == quad_not_convex) return status_bad_quad;
@@ -94,6 +91,10 @@ int32_t affine_warp_quads(const void* src, int32_t srcWidth, int32_t srcHeight, 
     const WarpRowKernel kernel = select_row_kernel(warp_kernel_index(pixel_format, code));
     if (!kernel) return status_bad_interpolation;
 
+    // Its far corner is first formed for the spans: every earlier test decides.
+    WarpRect dst_rect;
+    status = destination_rect(dstX, dstY, dstW, dstH, &dst_rect);
+    if (status != status_ok) return status;
     WarpRowSpan* spans;
     int32_t yFirst, yLast;
     // The image of srcQuad: destination vertices 0, 1, 2 and F of vertex 3.

@@ -300,6 +300,13 @@ TEST(RotationEntry, BadFormatsAndNonFiniteRequestsAreRefusedOnBothPaths) {
                           status_bad_coefficients);
                 EXPECT_EQ(rotate[build.index](page, 4, 3, 4, 0, 0, 4, 3, out, 4, 0, 0, 4, 4, 0, angle, 0, bad, 2),
                           status_bad_coefficients);
+                // The engine's checks that come before the map decide first.
+                EXPECT_EQ(rotate[build.index](nullptr, 4, 3, 4, 0, 0, 4, 3, out, 4, 0, 0, 4, 4, 0, bad, 0, 3, 2),
+                          status_null_pointer);
+                EXPECT_EQ(rotate[build.index](page, 0, 3, 4, 0, 0, 4, 3, out, 4, 0, 0, 4, 4, 0, angle, bad, 3, 2),
+                          status_size_error);
+                EXPECT_EQ(rotate[build.index](page, 4, 3, 4, 0, 0, 4, 3, out, 4, 0, 0, 4, 4, 0, angle, 0, bad, 3),
+                          status_bad_interpolation);
             }
         }
         for (uint8_t v : out) EXPECT_EQ(v, 0xEE);

@@ -262,8 +262,10 @@ TEST(AffineWarpQuads, RefusesInCheckOrderAndWritesNothing) {
         const WarpQuad *sq, *dq;
         int32_t interp;
         int32_t status;
+        Roi d{0, 0, 30, 30};
     };
     const Roi all{0, 0, 20, 20};
+    const Roi past_int32{INT32_MAX - 3, 0, 8, 8};
     const Case cases[] = {
         {"empty source region", {0, 0, 20, 0}, &kSquare, &kSquareMoved, linear, status_size_error},
         {"Catmull-Rom", all, &kSquare, &kSquareMoved, catmull_rom, status_bad_interpolation},
@@ -280,6 +282,12 @@ TEST(AffineWarpQuads, RefusesInCheckOrderAndWritesNothing) {
         {"NaN vertex", all, &not_finite, &kSquareMoved, linear, status_bad_quad},
         {"map overflows", all, &tiny, &kSquareMoved, linear, status_bad_quad},
         {"region starts outside", {0, 20, 5, 5}, &kSquare, &kSquareMoved, linear, status_no_source_overlap},
+        // The destination region's far corner is first formed for the spans.
+        {"destination past int32", all, &kSquare, &kSquareMoved, linear, status_size_error, past_int32},
+        {"destination past int32 after a bad quadrilateral", all, &kSquare, &bow_tie, linear, status_bad_quad,
+         past_int32},
+        {"destination past int32 after the source overlap", {0, 20, 5, 5}, &kSquare, &kSquareMoved, linear,
+         status_no_source_overlap, past_int32},
         {"quadrilateral beside the region",
          {12, 12, 8, 8},
          &kSquare,
@@ -294,7 +302,7 @@ TEST(AffineWarpQuads, RefusesInCheckOrderAndWritesNothing) {
             Image src = numbered(0, 20, 20);
             Image dst(0, 30, 30);
             const Image before = dst;
-            EXPECT_EQ(quad_warp(build.index, src, c.s, c.sq, dst, {0, 0, 30, 30}, c.dq, c.interp), c.status);
+            EXPECT_EQ(quad_warp(build.index, src, c.s, c.sq, dst, c.d, c.dq, c.interp), c.status);
             EXPECT_EQ(dst.bytes(), before.bytes());
         }
     }
