@@ -108,8 +108,10 @@ int32_t save_rows_bytes(int32_t bpp, int32_t width) {
 
 int32_t dump_page_bmp(const uint8_t* data, int32_t width, int32_t height, int32_t len, int32_t bpp, int32_t dpi,
                       const uint8_t* palette, const char* path) {
-    if (!data || !path || width < 1 || height < 1 || len < 1) return -1;
-    int64_t row_bytes = 0;
+    // Negative sizes would give negative byte counts to write. A page
+    // without columns or rows is written as headers and empty rows.
+    if (!data || !path || width < 0 || height < 0 || len < 0) return -1;
+    int64_t row_bytes = -1;
     uint32_t off_bits = 0;
     switch (bpp) {
         case 1: row_bytes = ((static_cast<int64_t>(width) + 31) / 32) * 4; off_bits = 62; break;
@@ -117,12 +119,12 @@ int32_t dump_page_bmp(const uint8_t* data, int32_t width, int32_t height, int32_
         case 24: row_bytes = ((3 * static_cast<int64_t>(width) + 3) / 4) * 4; off_bits = 54; break;
         default: break;
     }
-    const int64_t file_size = row_bytes ? bmp_file_size(off_bits, height, row_bytes) : 0;
+    const int64_t file_size = row_bytes >= 0 ? bmp_file_size(off_bits, height, row_bytes) : 0;
     if (file_size < 0) return -1;
 
     const int file = _open(path, _O_RDWR | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (file < 0) return -1;
-    if (row_bytes == 0) {  // a depth the writer does not know: the file stays empty
+    if (row_bytes < 0) {  // a depth the writer does not know: the file stays empty
         _close(file);
         return -1;
     }

@@ -15,9 +15,9 @@ namespace qmv {
 // A raw 1-, 8- or 24-bit page, top row at `data`, rows `len` bytes apart,
 // resolution in dots per inch. `palette` holds the entries as they go into
 // the file (8 bytes for 1 bit, 1024 for 8 bits); null gives black and white
-// for 1 bit and the gray ramp for 8 bits. 0, or -1: bad geometry (no file),
-// another depth (an empty file is left), a file that cannot be opened or a
-// write that falls short.
+// for 1 bit and the gray ramp for 8 bits. 0, or -1: a null page or path, or
+// a negative size (no file), another depth (an empty file is left), a file
+// that cannot be opened or a write that falls short.
 int32_t dump_page_bmp(const uint8_t* data, int32_t width, int32_t height, int32_t len, int32_t bpp, int32_t dpi,
                       const uint8_t* palette, const char* path);
 

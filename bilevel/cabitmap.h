@@ -152,10 +152,11 @@ public:
     // ---- resampling (resample.cpp) ----
     // The source's rectangle (clipped to it) turned by `angle` degrees,
     // clockwise on the screen, each destination pixel copied from the
-    // source pixel it maps back to. 0; -1 for a source without pixels, a
-    // rectangle that misses it or a map that is near singular (nothing
-    // changed); Create's negative result when there is no memory (the object
-    // is then empty). The last argument is not used.
+    // source pixel it maps back to. A rectangle that clips to nothing gives
+    // an all-zero bitmap of its turned size. 0; -1 for a map that is near
+    // singular or a source whose block is null (nothing changed); Create's
+    // negative result when there is no memory or the source has no depth
+    // (the object is then empty). The last argument is not used.
     int32_t RotateResampled(const CABitmap& source, const InclusiveRect* rect, double angle, int32_t unused);
     int32_t RotateResampled(const CABitmap& source, double angle, int32_t unused);
 

@@ -130,10 +130,13 @@ void resample_affine_pixels(CABitmap* destination, const ResampleMatrix* m, cons
 }
 
 int32_t CABitmap::RotateResampled(const CABitmap& source, const InclusiveRect* rect, double angle, int32_t) {
-    if (source.width < 1 || source.height < 1 || !source.data) return -1;
+    // A source with pixels but no block would be read through null. One
+    // without pixels, and a rectangle left of or above the source (which
+    // clipping leaves inverted), are turned like any other: no source pixel
+    // lies inside them, so the output stays 0.
+    if (!source.data && source.width > 0 && source.height > 0) return -1;
     InclusiveRect r;
     source.ClipBounds(rect, &r);
-    if (r.right < r.left || r.bottom < r.top) return -1;
 
     const double rad = angle * kPi / 180;
     ResampleMatrix m{cos(rad), -sin(rad), sin(rad), cos(rad), 0, 0};

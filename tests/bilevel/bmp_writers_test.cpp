@@ -135,9 +135,29 @@ TEST_F(BmpFiles, PageDumpFailures) {
     EXPECT_EQ(fs::file_size(p), 0u);
     const std::string none = path("missing/dir/x.bmp");
     EXPECT_EQ(dump_page_bmp(page.data(), 8, 2, 4, 1, 300, nullptr, none.c_str()), -1);
-    EXPECT_EQ(dump_page_bmp(page.data(), 0, 2, 4, 1, 300, nullptr, p.c_str()), -1);
+    EXPECT_EQ(dump_page_bmp(page.data(), -8, 2, 4, 1, 300, nullptr, p.c_str()), -1);
     EXPECT_EQ(dump_page_bmp(page.data(), 8, 2, -4, 1, 300, nullptr, p.c_str()), -1);
     EXPECT_EQ(dump_page_bmp(nullptr, 8, 2, 4, 1, 300, nullptr, p.c_str()), -1);
+}
+
+TEST_F(BmpFiles, PageDumpWithoutColumnsRowsOrRowBytes) {
+    struct Case {
+        int32_t width, height, len, row_bytes;
+    };
+    const Case cases[] = {
+        {0, 2, 4, 0},   // rows of no bytes
+        {8, 0, 4, 4},   // headers and palette only
+        {8, 2, 0, 4},   // every row all padding
+    };
+    std::vector<uint8_t> page(64, 0xFF);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width * 100 + c.height * 10 + c.len);
+        const std::string p = path("empty.bmp");
+        ASSERT_EQ(dump_page_bmp(page.data(), c.width, c.height, c.len, 1, 300, nullptr, p.c_str()), 0);
+        const std::vector<uint8_t> f = read(p);
+        expect_headers(f, 62, c.width, c.height, 1, c.row_bytes);
+        for (size_t i = 62; i < f.size(); ++i) EXPECT_EQ(f[i], 0) << i;
+    }
 }
 
 TEST_F(BmpFiles, SaveGrayBitmapWithRampAndCutRows) {

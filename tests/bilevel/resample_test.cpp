@@ -117,11 +117,37 @@ TEST(Resampling, SelfAndFailures) {
     for (int32_t y = 0; y < 9; ++y) {
         for (int32_t x = 0; x < 16; ++x) ASSERT_EQ(bit_of(b, x, y), page.bit(x, y));
     }
+    // A source without a depth cannot be created like: Create's -1, and b
+    // is left empty.
     CABitmap empty;
     EXPECT_EQ(b.RotateResampled(empty, 10.0, 0), -1);
-    const InclusiveRect left_of{-9, 0, -3, 3};
-    EXPECT_EQ(b.RotateResampled(a, &left_of, 10.0, 0), -1);
-    EXPECT_EQ(b.width, 17);
+    EXPECT_EQ(b.width, 0);
+    EXPECT_EQ(b.data, nullptr);
+
+    // Rectangles that clip to nothing are turned all the same and take no
+    // source pixel. Left of the source, (0, 0, -3, 3) at 10 degrees maps to
+    // x in [-3.48, 0] and y in [-0.52, 2.95]: 5 x 4 pixels.
+    struct Missed {
+        InclusiveRect rect;
+        double angle;
+        int32_t width, height;
+    };
+    const Missed missed[] = {
+        {{-9, 0, -3, 3}, 10.0, 5, 4},
+        {{0, -7, 3, -2}, 0.0, 5, 4},  // above: (0, 0, 3, -2)
+    };
+    for (const Missed& c : missed) {
+        SCOPED_TRACE(c.rect.left);
+        ASSERT_EQ(b.RotateResampled(a, &c.rect, c.angle, 0), 0);
+        EXPECT_EQ(b.width, c.width);
+        EXPECT_EQ(b.height, c.height);
+        EXPECT_EQ(b.bpp, 1);
+        for (int32_t i = 0; i < b.height * b.stride; ++i) ASSERT_EQ(b.data[i], 0) << i;
+    }
+    CABitmap no_block;
+    no_block.Attach(5, 5, 1, 4, nullptr);
+    EXPECT_EQ(b.RotateResampled(no_block, 0.0, 0), -1);
+    EXPECT_EQ(b.width, 5);
 
     if (!test_hooks::global_memory_hooks_available()) GTEST_SKIP() << "real movable memory";
     const long before = test_hooks::live_global_blocks();
