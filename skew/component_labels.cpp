@@ -131,6 +131,31 @@ void mark_nonblank_rows(const CABitmap* bitmap, int32_t firstRow, int16_t* rowFl
     }
 }
 
+void mask_window_edges(CABitmap* bitmap, int32_t left, int32_t top, int32_t right, int32_t bottom, uint8_t* save) {
+    const int32_t rows = bottom - top + 1, first_byte = left / 8, last_byte = right / 8;
+    const auto keep_from = static_cast<uint8_t>(0xFF >> (left % 8));
+    const auto keep_through = static_cast<uint8_t>((0xFF << (7 - right % 8)) & 0xFF);
+    for (int32_t k = 0; k < rows; ++k) {
+        uint8_t* row = bitmap->data + static_cast<ptrdiff_t>(top + k) * bitmap->stride;
+        // Both saved before either mask: they are the same byte when the
+        // edges share one.
+        save[k] = row[first_byte];
+        save[rows + k] = row[last_byte];
+        row[first_byte] = static_cast<uint8_t>(row[first_byte] & keep_from);
+        row[last_byte] = static_cast<uint8_t>(row[last_byte] & keep_through);
+    }
+}
+
+void restore_window_edges(CABitmap* bitmap, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                          const uint8_t* save) {
+    const int32_t rows = bottom - top + 1, first_byte = left / 8, last_byte = right / 8;
+    for (int32_t k = 0; k < rows; ++k) {
+        uint8_t* row = bitmap->data + static_cast<ptrdiff_t>(top + k) * bitmap->stride;
+        row[last_byte] = save[rows + k];
+        row[first_byte] = save[k];
+    }
+}
+
 void store_rect(InclusiveRect* r, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     r->left = left;
     r->top = top;

@@ -5,6 +5,8 @@
 //   label_components_to_image, label_all_components_to_image
 //                              the same, plus a 16-bit image of component ids
 //   mark_nonblank_rows, label_capacity, relabel_image, store_rect   helpers
+//   mask_window_edges, restore_window_edges   clear and bring back the
+//                              pixels of a window's edge bytes outside it
 //
 // A window is clipped to the bitmap and labelled in strips: when the label
 // table could overflow (label_capacity), the strip ends and the next one
@@ -53,6 +55,16 @@ int32_t label_all_components_to_image(const CABitmap* bitmap, ComponentList* lis
 // non-zero byte among byte columns left / 8 to right / 8; others untouched.
 void mark_nonblank_rows(const CABitmap* bitmap, int32_t firstRow, int16_t* rowFlags, int32_t left, int32_t right,
                         int32_t lastRow);
+
+// For each row y from top to bottom (k = y - top): save[k] and save[H + k]
+// (H = bottom - top + 1) receive the bytes at columns left / 8 and right / 8,
+// then the pixels of those bytes left of `left` and right of `right` are
+// cleared (both masks when the edges share a byte). The save buffer holds
+// 2 * H bytes.
+void mask_window_edges(CABitmap* bitmap, int32_t left, int32_t top, int32_t right, int32_t bottom, uint8_t* save);
+// Writes the saved bytes back: the rows are exactly as before the masking.
+void restore_window_edges(CABitmap* bitmap, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                          const uint8_t* save);
 
 // L = ((right - left + 2) / 2) * ((bottom - top + 2) / 2 + 1), at most
 // kLabelCapacityCap.

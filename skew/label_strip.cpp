@@ -3,6 +3,8 @@
 #include <stddef.h>
 #include <string.h>
 
+#include "skew/component_labels.h"
+
 namespace qmv {
 namespace {
 
@@ -427,6 +429,38 @@ int32_t label_strip(const BitRows& source, const LabelImageRows* image, int32_t 
     *provisionalCount = scan.made();
     *componentCount = resolve_label_equivalences(equivalences, scan.made());
     return result;
+}
+
+namespace {
+
+int32_t label_strip_masked(CABitmap* bitmap, const LabelImageRows* image, int32_t left, int32_t top, int32_t right,
+                           int32_t bottom, int32_t* startRow, int32_t* provisionalCount, int32_t* componentCount,
+                           uint8_t* byteRows, uint16_t* labelRows, const int16_t* rowFlags, uint16_t* equivalences,
+                           LabelBox* boxes, int32_t capacity, uint8_t* edgeSave) {
+    mask_window_edges(bitmap, left, top, right, bottom, edgeSave);
+    const int32_t result =
+        label_strip(BitRows{bitmap->data, bitmap->stride}, image, left, top, right, bottom, startRow,
+                    provisionalCount, componentCount, byteRows, labelRows, rowFlags, equivalences, boxes, capacity);
+    restore_window_edges(bitmap, left, top, right, bottom, edgeSave);
+    return result;
+}
+
+}  // namespace
+
+int32_t label_strip(CABitmap* bitmap, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t* startRow,
+                    int32_t* provisionalCount, int32_t* componentCount, uint8_t* byteRows, uint16_t* labelRows,
+                    int16_t* rowFlags, uint16_t* equivalences, LabelBox* boxes, int32_t capacity, uint8_t* edgeSave) {
+    return label_strip_masked(bitmap, nullptr, left, top, right, bottom, startRow, provisionalCount, componentCount,
+                              byteRows, labelRows, rowFlags, equivalences, boxes, capacity, edgeSave);
+}
+
+int32_t label_strip_to_image(CABitmap* bitmap, CABitmap* labelImage, int32_t left, int32_t top, int32_t right,
+                             int32_t bottom, int32_t* startRow, int32_t* provisionalCount, int32_t* componentCount,
+                             uint8_t* byteRows, uint16_t* labelRows, int16_t* rowFlags, uint16_t* equivalences,
+                             LabelBox* boxes, int32_t capacity, uint8_t* edgeSave) {
+    const LabelImageRows image{labelImage->data, labelImage->stride};
+    return label_strip_masked(bitmap, &image, left, top, right, bottom, startRow, provisionalCount, componentCount,
+                              byteRows, labelRows, rowFlags, equivalences, boxes, capacity, edgeSave);
 }
 
 }  // namespace qmv

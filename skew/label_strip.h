@@ -16,6 +16,7 @@
 
 #include <stdint.h>
 
+#include "bilevel/cabitmap.h"
 #include "skew/component_list.h"
 
 namespace qmv {
@@ -80,6 +81,20 @@ inline int32_t label_strip_to_image(const BitRows& source, const LabelImageRows&
     return label_strip(source, &image, left, top, right, bottom, startRow, provisionalCount, componentCount,
                        byteRows, labelRows, rowFlags, equivalences, boxes, capacity);
 }
+
+// The same scan over a bitmap: the window's edge bytes, in all its rows, are
+// masked in the bitmap itself for the call (mask_window_edges into
+// edgeSave, 2 * (bottom - top + 1) bytes) and restored before it returns.
+// The byte and label rows may be sized by the bitmap's stride: 2 * (stride +
+// 1) bytes and 2 * (stride + 1) * 8 labels hold any window of it.
+int32_t label_strip(CABitmap* bitmap, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t* startRow,
+                    int32_t* provisionalCount, int32_t* componentCount, uint8_t* byteRows, uint16_t* labelRows,
+                    int16_t* rowFlags, uint16_t* equivalences, LabelBox* boxes, int32_t capacity, uint8_t* edgeSave);
+// With a 16-bit label image of the window's size, already created.
+int32_t label_strip_to_image(CABitmap* bitmap, CABitmap* labelImage, int32_t left, int32_t top, int32_t right,
+                             int32_t bottom, int32_t* startRow, int32_t* provisionalCount, int32_t* componentCount,
+                             uint8_t* byteRows, uint16_t* labelRows, int16_t* rowFlags, uint16_t* equivalences,
+                             LabelBox* boxes, int32_t capacity, uint8_t* edgeSave);
 
 }  // namespace qmv
 

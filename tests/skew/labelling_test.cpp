@@ -444,6 +444,90 @@ uint16_t label_at(const CABitmap& image, int32_t x, int32_t y) {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
+TEST(MaskWindowEdges, ClearsOutsidePixelsOfTheEdgeBytesAndRestoresThem) {
+    struct Case {
+        int32_t left, right;
+        uint8_t first_byte, last_byte;  // what 0xFF becomes at left / 8 and right / 8
+    };
+    const Case cases[] = {
+        {3, 12, 0x1F, 0xF8}, {10, 13, 0x3C, 0x3C}, {0, 15, 0xFF, 0xFF}, {5, 5, 0x04, 0x04}, {8, 23, 0xFF, 0xFF},
+    };
+    for (const Case& c : cases) {
+        CABitmap b;
+        ASSERT_EQ(b.Create(32, 4, 1, 0), 0);
+        memset(b.data, 0xFF, static_cast<size_t>(b.size));
+        b.data[2 * b.stride + c.left / 8] = 0x5A;  // a row that is not all ink
+        const auto before = bytes_of(b);
+        const int32_t top = 1, bottom = 2, rows = bottom - top + 1;
+        std::vector<uint8_t> save(2 * rows, 0);
+        mask_window_edges(&b, c.left, top, c.right, bottom, save.data());
+        for (int32_t k = 0; k < rows; ++k) {
+            const int32_t y = top + k;
+            EXPECT_EQ(save[k], before[y * b.stride + c.left / 8]) << c.left << " row " << y;
+            EXPECT_EQ(save[rows + k], before[y * b.stride + c.right / 8]) << c.right << " row " << y;
+        }
+        EXPECT_EQ(b.data[1 * b.stride + c.left / 8], c.first_byte) << c.left << ".." << c.right;
+        EXPECT_EQ(b.data[1 * b.stride + c.right / 8], c.last_byte) << c.left << ".." << c.right;
+        EXPECT_EQ(b.data[0 * b.stride + c.left / 8], 0xFF) << "rows outside the window stay";
+        EXPECT_EQ(b.data[3 * b.stride + c.right / 8], 0xFF) << "rows outside the window stay";
+        restore_window_edges(&b, c.left, top, c.right, bottom, save.data());
+        EXPECT_EQ(bytes_of(b), before) << c.left << ".." << c.right;
+    }
+}
+
+TEST(LabelStrip, BitmapFormMasksTheEdgesInPlaceAndGivesTheSameLabels) {
+    // Ink fills the edge bytes outside the window too; scratch sized by the
+    // bitmap's stride.
+    TestRandom rnd(17);
+    for (int32_t round = 0; round < 40; ++round) {
+        CABitmap b;
+        const int32_t width = 20 + rnd.below(60), height = 2 + rnd.below(20);
+        ASSERT_EQ(b.Create(width, height, 1, 0), 0);
+        fill_random(b, rnd, 0.2 + 0.6 * rnd.unit());
+        const int32_t left = rnd.below(width / 2), right = width / 2 + rnd.below(width - width / 2);
+        const int32_t top = rnd.below(height), bottom = top + rnd.below(height - top);
+        const auto before = bytes_of(b);
+        const int32_t capacity = label_capacity(left, top, right, bottom);
+        std::vector<int16_t> flags(b.height + 2, 0);
+        std::vector<uint8_t> byte_rows(2 * (b.stride + 1));
+        std::vector<uint16_t> label_rows(2 * (b.stride + 1) * 8, 0);
+        std::vector<uint16_t> table(capacity + 1, 0);
+        std::vector<LabelBox> boxes(capacity + 1, LabelBox{});
+        std::vector<uint8_t> save(2 * (bottom - top + 1));
+        mark_nonblank_rows(&b, top, flags.data() + 1, left, right, bottom);
+        int32_t start = top, provisional = -1, components = -1;
+        CABitmap image;
+        ASSERT_EQ(image.Create(right - left + 1, bottom - top + 1, 16, 0), 0);
+        const int32_t result = label_strip_to_image(&b, &image, left, top, right, bottom, &start, &provisional,
+                                                    &components, byte_rows.data(), label_rows.data(),
+                                                    flags.data() + 1, table.data(), boxes.data(), capacity, save.data());
+        EXPECT_EQ(result, strip_reached_end);
+        EXPECT_EQ(start, top);
+        EXPECT_EQ(bytes_of(b), before) << "edge bytes restored";
+        EXPECT_EQ(components, static_cast<int32_t>(flood_components(b, left, top, right, bottom).size()));
+        // The image holds provisional labels here; each set pixel has one.
+        for (int32_t y = top; y <= bottom; ++y) {
+            for (int32_t x = left; x <= right; ++x) {
+                const uint16_t v = label_at(image, x - left, y - top);
+                ASSERT_EQ(v != 0, bit_at(b, x, y)) << x << "," << y;
+                ASSERT_LE(v, provisional);
+            }
+        }
+        std::fill(label_rows.begin(), label_rows.end(), uint16_t{0});
+        std::fill(table.begin(), table.end(), uint16_t{0});
+        std::fill(boxes.begin(), boxes.end(), LabelBox{});
+        int32_t again_provisional = -1, again_components = -1;
+        start = top;
+        EXPECT_EQ(label_strip(&b, left, top, right, bottom, &start, &again_provisional, &again_components,
+                              byte_rows.data(), label_rows.data(), flags.data() + 1, table.data(), boxes.data(),
+                              capacity, save.data()),
+                  strip_reached_end);
+        EXPECT_EQ(again_provisional, provisional);
+        EXPECT_EQ(again_components, components);
+        EXPECT_EQ(bytes_of(b), before);
+    }
+}
+
 TEST(LabelImage, HoldsEachPixelsComponentId) {
     TestRandom rnd(21);
     for (int32_t round = 0; round < 150; ++round) {
