@@ -35,8 +35,9 @@ inline bool fits_int32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
 // t = angle - q*360 with q = angle / 360 truncated to an int32, plus 360
 // when negative. Beyond the int32 range, where no int32 holds q, fmod gives
-// the exact remainder instead (NaN for a NaN or infinite angle). The quotient goes through an int32 (not kept
-// as a double) so that -0 reduces to -0, as the int32 quotient 0 gives.
+// the exact remainder instead (NaN for a NaN or infinite angle). The
+// quotient goes through an int32 (not kept as a double) so that -0 reduces
+// to -0, as the int32 quotient 0 gives.
 inline double reduce_angle(double angle) {
     const double q = trunc(angle / kDegreesPerTurn);
     double t;
