@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stddef.h>
+#include <string.h>
+
+#include "warp/kernels/cubic_weight_table.h"
 
 namespace qmv {
 namespace {
@@ -108,6 +111,19 @@ TEST(CubicWeightTable, CoefficientRowsFollowThePairsAndAgreeWithThem) {
                 exact[0][lane] + exact[1][lane] * t + exact[2][lane] * t * t + exact[3][lane] * t * t * t;
             EXPECT_EQ(nearbyint(16384.0 * v), table[lane]) << k << "," << lane;
         }
+    }
+}
+
+TEST(CubicWeightTable, ModuleCopyIsTheBuildsBlock) {
+    const CubicWeightTable& module_block = ::qmv::cubic_weight_table;
+    EXPECT_EQ(memcmp(module_block.pairs, cubic_weight_table.pairs, sizeof module_block.pairs), 0);
+    EXPECT_EQ(memcmp(&::qmv::cubic_poly_coeffs, &cubic_weight_table.cubic_poly_coeffs, sizeof(CubicPolyCoeffs)), 0);
+    EXPECT_EQ(&::qmv::cubic_poly_coeffs, &module_block.cubic_poly_coeffs);
+    for (int32_t k : {0, 1, 768, kCubicTableLast}) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(module_block[k].a, module_block.pairs[k].a);
+        EXPECT_EQ(module_block[k].b, module_block.pairs[k].b);
+        EXPECT_EQ(&cubic_weight_table[k], &cubic_weight_table.pairs[k]);
     }
 }
 
