@@ -27,6 +27,12 @@ void shift_rows_up(const BitmapDesc& record);
 // Rows one down, the first row cleared.
 void shift_rows_down(const BitmapDesc& record);
 
+// The same kernels with the record passed by address.
+inline void shift_bits_left(const BitmapDesc* record) { shift_bits_left(*record); }
+inline void shift_bits_right(const BitmapDesc* record) { shift_bits_right(*record); }
+inline void shift_rows_up(const BitmapDesc* record) { shift_rows_up(*record); }
+inline void shift_rows_down(const BitmapDesc* record) { shift_rows_down(*record); }
+
 // Complements row bytes first..last, the first one through first_mask and
 // the last one through last_mask (both masks when they are the same byte).
 void invert_row_span(uint8_t* row, int32_t first, int32_t last, uint8_t first_mask, uint8_t last_mask);

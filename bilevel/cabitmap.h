@@ -54,6 +54,7 @@ public:
     // Points at pixels owned elsewhere; an owned block is released first.
     void Attach(int32_t width, int32_t height, int32_t bpp, int32_t stride, uint8_t* data);
     void Attach(const BitmapDesc& record);
+    void Attach(const BitmapDesc* record) { Attach(*record); }
     BitmapDesc* ExportRecord(BitmapDesc* out) const;
     // Gives the block up, still locked; the object keeps pointing at it.
     HGLOBAL Detach();

@@ -35,6 +35,17 @@ void reduce_and_4(const BitmapDesc& in, const BitmapDesc& out);
 void reduce_or_8(const BitmapDesc& in, const BitmapDesc& out);
 void reduce_and_8(const BitmapDesc& in, const BitmapDesc& out);
 
+// The same with the records passed by address, and reduce_image on records.
+inline void reduce_or_2(const BitmapDesc* in, const BitmapDesc* out) { reduce_or_2(*in, *out); }
+inline void reduce_and_2(const BitmapDesc* in, const BitmapDesc* out) { reduce_and_2(*in, *out); }
+inline void reduce_or_4(const BitmapDesc* in, const BitmapDesc* out) { reduce_or_4(*in, *out); }
+inline void reduce_and_4(const BitmapDesc* in, const BitmapDesc* out) { reduce_and_4(*in, *out); }
+inline void reduce_or_8(const BitmapDesc* in, const BitmapDesc* out) { reduce_or_8(*in, *out); }
+inline void reduce_and_8(const BitmapDesc* in, const BitmapDesc* out) { reduce_and_8(*in, *out); }
+inline HGLOBAL reduce_image(BitmapDesc& out, const BitmapDesc& in, int32_t factor, int32_t mode) {
+    return reduce_image(&out, &in, factor, mode);
+}
+
 }  // namespace qmv
 
 #endif  // QMV_BILEVEL_REDUCE_H

@@ -18,17 +18,14 @@
 //   90 counter-clockwise  (y - top, right - x)
 #include <stddef.h>
 
+#include "bilevel/bit_tables.h"
 #include "bilevel/cabitmap.h"
 
 namespace qmv {
 namespace {
 
-struct ByteTable {
-    uint8_t entry[256];
-};
-
-constexpr ByteTable make_bit_reverse_table() {
-    ByteTable t{};
+constexpr BitReverseTable make_bit_reverse_table() {
+    BitReverseTable t{};
     for (int v = 0; v < 256; ++v) {
         int r = 0;
         for (int k = 0; k < 8; ++k) {
@@ -39,12 +36,14 @@ constexpr ByteTable make_bit_reverse_table() {
     return t;
 }
 
-constexpr ByteTable bit_reverse_table = make_bit_reverse_table();
+}  // namespace
 
-// Entry k: the bits from position k (0 = most significant) to the byte's end.
-constexpr uint8_t keep_right_masks[8] = {0xFF, 0x7F, 0x3F, 0x1F, 0x0F, 0x07, 0x03, 0x01};
-// Entry k: the k + 1 most significant bits.
-constexpr uint8_t first_bits_masks[8] = {0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE, 0xFF};
+// Declared in bit_tables.h, which gives them external linkage.
+const BitReverseTable bit_reverse_table = make_bit_reverse_table();
+const uint8_t keep_right_masks[8] = {0xFF, 0x7F, 0x3F, 0x1F, 0x0F, 0x07, 0x03, 0x01};
+const uint8_t first_bits_masks[8] = {0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE, 0xFF};
+
+namespace {
 
 const uint8_t* row_of(const CABitmap& b, int32_t y) { return b.data + static_cast<ptrdiff_t>(y) * b.stride; }
 uint8_t* row_of(CABitmap& b, int32_t y) { return b.data + static_cast<ptrdiff_t>(y) * b.stride; }

@@ -9,10 +9,11 @@ namespace qmv {
 namespace {
 
 std::mutex path_lock;
-char module_dir[kModulePathChars];
-char settings_path[kModulePathChars];
 
 }  // namespace
+
+char module_dir[kModulePathChars];
+char settings_path[kModulePathChars];
 
 bool find_module_directory(const char* moduleName, char* out) {
     HMODULE self = GetModuleHandleA(moduleName);

@@ -15,6 +15,13 @@ constexpr const char* kSettingsFileName = "QMVTILTA.INI";
 constexpr const char* kSettingsSection = "Harvelin";
 constexpr const char* kRowPaddingKey = "ALINE_4";  // non-zero: keep rows padded to 4 bytes
 
+// The module's directory with its trailing separator, and that directory
+// followed by kSettingsFileName; both empty until the first successful
+// build_settings_path. Only build_settings_path writes them, under its lock;
+// read them while no rotation runs.
+extern char module_dir[kModulePathChars];
+extern char settings_path[kModulePathChars];
+
 // Rebuilds the module directory and the settings path. -1 when the module or
 // its file name cannot be found, or the path would not fit its buffer; the
 // previous path is then kept.

@@ -14,6 +14,7 @@
 #ifndef QMV_SKEW_LABEL_STRIP_H
 #define QMV_SKEW_LABEL_STRIP_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "bilevel/cabitmap.h"
@@ -26,6 +27,7 @@ namespace qmv {
 // (T previous row, B current row, L and R its two columns).
 struct LabelCodeTable {
     int16_t code[256];
+    constexpr int16_t operator[](size_t pattern) const { return code[pattern]; }
 };
 // The left block's code, or a special code 16 to 29 for a whole half-byte.
 extern const LabelCodeTable label_pattern_table;

@@ -35,6 +35,16 @@ int32_t detect_skew_in_image(const BitmapDesc* page, int32_t resolution, double*
 int32_t detect_skew(const CABitmap* page, int32_t resolution, double* angle, int32_t checkOrientation,
                     const char* directory, int32_t maxAngle);
 
+// The same with the page by reference.
+inline int32_t detect_skew_in_image(const BitmapDesc& page, int32_t resolution, double* angle,
+                                    int32_t checkOrientation, const char* directory, int32_t maxAngle) {
+    return detect_skew_in_image(&page, resolution, angle, checkOrientation, directory, maxAngle);
+}
+inline int32_t detect_skew(const CABitmap& page, int32_t resolution, double* angle, int32_t checkOrientation,
+                           const char* directory, int32_t maxAngle) {
+    return detect_skew(&page, resolution, angle, checkOrientation, directory, maxAngle);
+}
+
 // A stretch of columns that share one row shift (offset = shift * stride):
 // bytes first_byte to last_byte, the first and last masked.
 struct ShearRun {
@@ -60,6 +70,16 @@ int32_t project_edges_at_angle(const CABitmap& edges, double angle, int32_t marg
 // a time. Returns 0.
 int32_t project_counts_at_angle(const CABitmap& counts, double angle, int32_t margin, uint16_t* profile,
                                 int32_t* shear);
+
+// Both projections with the map passed by address.
+inline int32_t project_edges_at_angle(const CABitmap* edges, double angle, int32_t margin, uint16_t* profile,
+                                      int32_t* shear, ShearRun* runs = nullptr) {
+    return project_edges_at_angle(*edges, angle, margin, profile, shear, runs);
+}
+inline int32_t project_counts_at_angle(const CABitmap* counts, double angle, int32_t margin, uint16_t* profile,
+                                       int32_t* shear) {
+    return project_counts_at_angle(*counts, angle, margin, profile, shear);
+}
 
 // M = (int)(tan(maxAngle degrees) * (nBytes * 8) + 1.0): every sheared row
 // index up to the maximum angle stays inside the margins.

@@ -98,6 +98,27 @@ TEST(BitShifts, EightDirectionsMoveByOnePixelOverTheWholeRow) {
     }
 }
 
+TEST(BitShifts, RecordKernelsMoveAsTheMembersDo) {
+    struct Case {
+        void (*kernel)(const BitmapDesc*);
+        int32_t (CABitmap::*member)();
+    } cases[] = {
+        {&shift_bits_left, &CABitmap::ShiftLeft},
+        {&shift_bits_right, &CABitmap::ShiftRight},
+        {&shift_rows_up, &CABitmap::ShiftUp},
+        {&shift_rows_down, &CABitmap::ShiftDown},
+    };
+    for (const auto& c : cases) {
+        CABitmap by_member, by_kernel;
+        make_random(by_member, 21, 5, 4, 17);
+        ASSERT_EQ(by_kernel.CopyFrom(by_member), 0);
+        (by_member.*c.member)();
+        BitmapDesc record{};
+        c.kernel(by_kernel.ExportRecord(&record));
+        EXPECT_EQ(bytes_of(by_kernel), bytes_of(by_member));
+    }
+}
+
 TEST(BitShifts, DocumentedSmallCases) {
     CABitmap one_row;
     make_random(one_row, 30, 1, 4, 5);

@@ -124,6 +124,12 @@ TEST(CABitmapLifeCycle, AttachedPixelsAreNeverFreedOrCopied) {
         EXPECT_EQ(record.size, 36);
         EXPECT_EQ(record.stride, 12);
         EXPECT_EQ(record.bpp, 8);
+        CABitmap from_record;
+        from_record.Attach(&record);
+        EXPECT_EQ(from_record.data, pixels.data());
+        EXPECT_EQ(from_record.width, 10);
+        EXPECT_EQ(from_record.size, 36);
+        EXPECT_EQ(from_record.owns, 0);
     }
     EXPECT_EQ(pixels[0], 0x3C);
 }

@@ -75,6 +75,30 @@ TEST(Reduction, OrAndRulesMatchPerBlockReference) {
     }
 }
 
+TEST(Reduction, KernelsGiveWhatReduceImageGives) {
+    struct Case {
+        int32_t factor, mode;
+        void (*kernel)(const BitmapDesc*, const BitmapDesc*);
+    } cases[] = {
+        {2, kReduceOr, &reduce_or_2}, {2, kReduceAnd, &reduce_and_2}, {4, kReduceOr, &reduce_or_4},
+        {4, kReduceAnd, &reduce_and_4}, {8, kReduceOr, &reduce_or_8}, {8, kReduceAnd, &reduce_and_8},
+    };
+    for (const auto& c : cases) {
+        BitPage page(37, 11, 7u + c.factor, 0, 85);
+        BitmapDesc in = page.desc();
+        BitmapDesc whole{};
+        const HGLOBAL block = reduce_image(whole, in, c.factor, c.mode);
+        ASSERT_NE(block, nullptr);
+        std::vector<uint8_t> bytes(static_cast<size_t>(whole.size), 0);
+        BitmapDesc out = whole;
+        out.data = bytes.data();
+        c.kernel(&in, &out);
+        EXPECT_EQ(bytes, std::vector<uint8_t>(whole.data, whole.data + whole.size)) << c.factor << " " << c.mode;
+        GlobalUnlock(block);
+        GlobalFree(block);
+    }
+}
+
 TEST(Reduction, SubsamplingTakesTheTopLeftPixelOfEachBlock) {
     for (int32_t factor : {2, 4, 8}) {
         BitPage page(45, 22, 7u + factor, 1);

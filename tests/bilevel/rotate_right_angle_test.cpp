@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "bilevel/bit_tables.h"
 #include "bilevel/cabitmap.h"
 #include "bilevel/page_rotation.h"
 #include "platform/test_hooks.h"
@@ -117,6 +118,16 @@ TEST(RightAngleTurns, DocumentedSmallCases) {
     ASSERT_EQ(out.Rotate180(in), 0);
     EXPECT_EQ(out.data[0], 0x00);
     EXPECT_EQ(out.data[1], 0x10);
+}
+
+TEST(RightAngleTurns, ByteTablesHoldReversalsAndEdgeMasks) {
+    const uint8_t reversals[][2] = {{0x00, 0x00}, {0x01, 0x80}, {0x80, 0x01}, {0x0F, 0xF0}, {0xA5, 0xA5}, {0x13, 0xC8}};
+    for (const auto& r : reversals) EXPECT_EQ(bit_reverse_table[r[0]], r[1]) << int(r[0]);
+    for (int32_t v = 0; v < 256; ++v) EXPECT_EQ(bit_reverse_table[bit_reverse_table[v]], v);
+    for (int32_t k = 0; k < 8; ++k) {
+        EXPECT_EQ(keep_right_masks[k], 0xFF >> k);
+        EXPECT_EQ(first_bits_masks[k], static_cast<uint8_t>(0xFF00 >> (k + 1)));
+    }
 }
 
 TEST(RightAngleTurns, OtherDepthsGoPixelByPixel) {

@@ -127,14 +127,20 @@ TEST(ModulePath, NamesThatDoNotFitTheirBuffersCountAsNotFound) {
             EXPECT_EQ(std::string(out), directory + kPathSeparator);
         }
         EXPECT_EQ(build_settings_path(), fits ? 0 : -1);
+        if (fits) {
+            EXPECT_EQ(std::string(module_dir), directory + kPathSeparator);
+            EXPECT_EQ(std::string(settings_path), std::string(module_dir) + kSettingsFileName);
+        }
     }
 
     // A path that cannot be built leaves the last one that could.
     SettingsFile settings("[Harvelin]\nALINE_4=1\n");
     test_hooks::move_module_directory(nullptr);
     ASSERT_EQ(build_settings_path(), 0);
+    const std::string kept = settings_path;
     test_hooks::move_module_directory(("/" + std::string(300, 'd')).c_str());
     EXPECT_EQ(build_settings_path(), -1);
+    EXPECT_EQ(std::string(settings_path), kept);
     EXPECT_EQ(read_setting_int(kSettingsSection, kRowPaddingKey, 0, nullptr), 1);
 }
 

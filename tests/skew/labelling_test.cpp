@@ -310,6 +310,30 @@ StripRun run_one_strip(const CABitmap& b) {
     return run;
 }
 
+TEST(LabelStrip, PatternTablesGiveBlockCodesOrTheSpecialCodes) {
+    struct Special {
+        int32_t pattern, code;
+    };
+    const Special specials[] = {
+        {0x00, 16}, {0xFF, 17}, {0x7F, 18}, {0x3F, 19}, {0x1F, 20}, {0x0F, 21}, {0x07, 22},
+        {0xF0, 23}, {0x88, 24}, {0xCC, 25}, {0xEE, 26}, {0x11, 27}, {0x33, 28}, {0x77, 29},
+    };
+    // 8 BL + 4 TL + 2 BR + TR of the block whose left column is half-byte bit `left_bit`.
+    auto block_code = [](int32_t pattern, int32_t left_bit) {
+        const int32_t above = pattern >> 4, below = pattern & 15;
+        return 8 * ((below >> left_bit) & 1) + 4 * ((above >> left_bit) & 1) + 2 * ((below >> (left_bit - 1)) & 1) +
+               ((above >> (left_bit - 1)) & 1);
+    };
+    for (int32_t p = 0; p < 256; ++p) {
+        int32_t want = block_code(p, 3);
+        for (const Special& s : specials) {
+            if (s.pattern == p) want = s.code;
+        }
+        EXPECT_EQ(label_pattern_table[p], want) << p;
+        EXPECT_EQ(label_carry_table[p], block_code(p, 1)) << p;
+    }
+}
+
 TEST(LabelStrip, ARunTakesOnlyALabelVisibleAtItsStart) {
     struct Case {
         int32_t run_first, run_last, above, labels;
