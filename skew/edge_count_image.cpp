@@ -85,8 +85,6 @@ int32_t build_edge_count_image(CABitmap* output, const CABitmap& source, int32_t
         return 0;
     }
     if (mode == edge_bits_to_file) {
-        // The path comes from the caller; there is no default file.
-        if (!debugPath) return kEdgeFailed;
         CABitmap temp;
         int32_t created = create_with_margins(&temp, source, margin, 1);
         if (created < 0) return created;
@@ -98,6 +96,9 @@ int32_t build_edge_count_image(CABitmap* output, const CABitmap& source, int32_t
         created = create_with_margins(output, source, margin, 8);
         if (created < 0) return created;
         spread_bytes(temp, *output, 8, [](uint8_t byte, int32_t k) { return uint8_t(byte & (0x80 >> k)); });
+        // The path comes from the caller; there is no default file, and
+        // without a path nothing is written.
+        if (!debugPath) return 0;
         return output->SaveBmp(debugPath, 0) < 0 ? kEdgeFailed : 0;
     }
     return kEdgeFailed;

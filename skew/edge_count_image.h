@@ -26,9 +26,9 @@ constexpr int32_t edge_bits_to_file = 1;       // debug: one byte per pixel, wri
 // set bits of (source row k+1 XOR row k) per byte, row margin + height - 1
 // those of the last row itself, the margins 0. Modes 2 and 4 spread the
 // counts of half-bytes or bit pairs over 2 or 4 bytes; mode 1 writes the
-// transitions, one byte per pixel, to the BMP file at debugPath (mode 1
-// only). Returns 0, -1 for another mode, a missing path or a failed write,
-// or the negative result of Create.
+// transitions, one byte per pixel, into `output` and to the BMP file at
+// debugPath (mode 1 only; without a path no file is written). Returns 0, -1
+// for another mode or a failed write, or the negative result of Create.
 int32_t build_edge_count_image(CABitmap* output, const CABitmap& source, int32_t margin, int32_t mode,
                                const char* debugPath = nullptr);
 // The same with both bitmaps by address, or both by reference.

@@ -304,13 +304,16 @@ TEST(EdgeCountImage, CountsTransitionsBetweenMargins) {
     EXPECT_EQ(std::vector<uint8_t>(by_reference.data, by_reference.data + by_reference.size), want_bytes);
 }
 
+// Without a path the image is made and no file written; a write that fails
+// is a failure.
 TEST(EdgeCountImage, DebugModeWritesOneBytePerPixelToTheGivenFile) {
     CABitmap page;
     ASSERT_EQ(page.Create(20, 3, 1, 0), 0);
     page.data[0] = 0x90;  // row 0: pixels 0 and 3
     const auto before = std::vector<uint8_t>(page.data, page.data + page.size);
-    CABitmap out;
-    EXPECT_EQ(build_edge_count_image(&out, page, 2, edge_bits_to_file, nullptr), -1);
+    CABitmap unwritten, unwritable, out;
+    EXPECT_EQ(build_edge_count_image(&unwritten, page, 2, edge_bits_to_file, nullptr), 0);
+    EXPECT_EQ(build_edge_count_image(&unwritable, page, 2, edge_bits_to_file, "no_such_folder/edge_bits.bmp"), -1);
     const char* path = "edge_bits_debug_test.bmp";
     ASSERT_EQ(build_edge_count_image(&out, page, 2, edge_bits_to_file, path), 0);
     ASSERT_EQ(out.width, 160);
@@ -323,6 +326,9 @@ TEST(EdgeCountImage, DebugModeWritesOneBytePerPixelToTheGivenFile) {
         EXPECT_EQ(out.data[y * out.stride + 1], 0x00);
     }
     EXPECT_EQ(std::vector<uint8_t>(page.data, page.data + page.size), before);
+    ASSERT_EQ(unwritten.size, out.size);
+    EXPECT_EQ(std::vector<uint8_t>(unwritten.data, unwritten.data + unwritten.size),
+              std::vector<uint8_t>(out.data, out.data + out.size));
     FILE* f = fopen(path, "rb");
     ASSERT_NE(f, nullptr);
     fseek(f, 0, SEEK_END);
