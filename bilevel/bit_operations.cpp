@@ -15,6 +15,7 @@
 
 #include <string.h>
 
+#include "bilevel/bit_tables.h"
 #include "bilevel/cabitmap.h"
 
 namespace qmv {
@@ -229,8 +230,8 @@ int32_t CABitmap::InvertRect(const InclusiveRect* rect) {
     InclusiveRect r;
     ClipBounds(rect, &r);
     const int32_t first = r.left / 8, last = r.right / 8;
-    const uint8_t first_mask = static_cast<uint8_t>(0xFF >> (r.left % 8));
-    const uint8_t last_mask = static_cast<uint8_t>(~(0xFF >> (r.right % 8 + 1)));
+    const uint8_t first_mask = keep_right_masks[r.left & 7];
+    const uint8_t last_mask = first_bits_masks[r.right & 7];
     for (int32_t y = r.top; y <= r.bottom; ++y) {
         invert_row_span(data + static_cast<ptrdiff_t>(y) * stride, first, last, first_mask, last_mask);
     }

@@ -1,4 +1,5 @@
-// The byte tables of the 1-bit right-angle turns.
+// Byte tables of 1-bit rows: bit reversal for the right-angle turns, and
+// the masks of a byte's pixels from or through a column.
 #ifndef QMV_BILEVEL_BIT_TABLES_H
 #define QMV_BILEVEL_BIT_TABLES_H
 

@@ -3,6 +3,7 @@
 #include <stddef.h>
 #include <string.h>
 
+#include "bilevel/bit_tables.h"
 #include "bilevel/numeric.h"
 #include "platform/heap.h"
 #include "skew/label_strip.h"
@@ -133,8 +134,7 @@ void mark_nonblank_rows(const CABitmap* bitmap, int32_t firstRow, int16_t* rowFl
 
 void mask_window_edges(CABitmap* bitmap, int32_t left, int32_t top, int32_t right, int32_t bottom, uint8_t* save) {
     const int32_t rows = bottom - top + 1, first_byte = left / 8, last_byte = right / 8;
-    const auto keep_from = static_cast<uint8_t>(0xFF >> (left % 8));
-    const auto keep_through = static_cast<uint8_t>((0xFF << (7 - right % 8)) & 0xFF);
+    const uint8_t keep_from = keep_right_masks[left & 7], keep_through = first_bits_masks[right & 7];
     for (int32_t k = 0; k < rows; ++k) {
         uint8_t* row = bitmap->data + static_cast<ptrdiff_t>(top + k) * bitmap->stride;
         // Both saved before either mask: they are the same byte when the

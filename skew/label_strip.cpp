@@ -3,6 +3,7 @@
 #include <stddef.h>
 #include <string.h>
 
+#include "bilevel/bit_tables.h"
 #include "skew/component_labels.h"
 
 namespace qmv {
@@ -365,8 +366,8 @@ void copy_window_row(const uint8_t* row, int32_t left, int32_t right, int32_t wi
         return;
     }
     memcpy(out, row + left / 8, static_cast<size_t>(windowBytes));
-    out[0] = static_cast<uint8_t>(out[0] & (0xFF >> (left % 8)));
-    out[windowBytes - 1] = static_cast<uint8_t>(out[windowBytes - 1] & ((0xFF << (7 - right % 8)) & 0xFF));
+    out[0] = static_cast<uint8_t>(out[0] & keep_right_masks[left & 7]);
+    out[windowBytes - 1] = static_cast<uint8_t>(out[windowBytes - 1] & first_bits_masks[right & 7]);
     out[windowBytes] = 0;
 }
 

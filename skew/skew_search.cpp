@@ -3,6 +3,7 @@
 #include <math.h>
 #include <stddef.h>
 
+#include "bilevel/bit_tables.h"
 #include "bilevel/numeric.h"
 #include "platform/heap.h"
 #include "skew/edge_count_image.h"
@@ -83,8 +84,8 @@ namespace {
 // The even columns of a byte: bits 7, 5, 3 and 1.
 constexpr uint8_t kEvenColumns = 0xAA;
 
-uint8_t columns_from(int32_t x) { return static_cast<uint8_t>(0xFF >> (x % 8)); }
-uint8_t columns_through(int32_t x) { return static_cast<uint8_t>((0xFF << (7 - x % 8)) & 0xFF); }
+uint8_t columns_from(int32_t x) { return keep_right_masks[x & 7]; }
+uint8_t columns_through(int32_t x) { return first_bits_masks[x & 7]; }
 
 // Cuts pixel columns 0 to n-1 into stretches of equal shear, each with the
 // masks of its even columns in its first and last byte. Stretches without an
