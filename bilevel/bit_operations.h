@@ -7,7 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "page/records.h"
+#include "bilevel/bitmap_desc.h"
 
 namespace qmv {
 

@@ -30,8 +30,8 @@
 
 #include <stdint.h>
 
+#include "bilevel/bitmap_desc.h"
 #include "bilevel/rects.h"
-#include "page/records.h"
 #include "platform/platform.h"
 
 namespace qmv {

@@ -9,7 +9,7 @@
 
 #include <stdint.h>
 
-#include "page/records.h"
+#include "bilevel/bitmap_desc.h"
 #include "platform/platform.h"
 
 namespace qmv {

@@ -11,7 +11,7 @@
 
 #include <stdint.h>
 
-#include "page/records.h"
+#include "bilevel/bitmap_desc.h"
 
 namespace qmv {
 

@@ -18,8 +18,8 @@
 
 #include <stdint.h>
 
+#include "bilevel/bitmap_desc.h"
 #include "bilevel/cabitmap.h"
-#include "page/records.h"
 #include "skew/orientation_vote.h"
 
 namespace qmv {
