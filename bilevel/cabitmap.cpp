@@ -137,19 +137,19 @@ int32_t CABitmap::CopyFrom(const CABitmap& other) {
     return result;
 }
 
-void CABitmap::TakeOver(CABitmap& built) {
+void CABitmap::TakeOver(CABitmap* built) {
     Release();
-    width = built.width;
-    height = built.height;
-    stride = built.stride;
-    data = built.data;
-    size = built.size;
-    bpp = built.bpp;
-    owns = built.owns;
-    handle = built.handle;
-    built.owns = 0;
-    built.handle = nullptr;
-    built.Release();
+    width = built->width;
+    height = built->height;
+    stride = built->stride;
+    data = built->data;
+    size = built->size;
+    bpp = built->bpp;
+    owns = built->owns;
+    handle = built->handle;
+    built->owns = 0;
+    built->handle = nullptr;
+    built->Release();
 }
 
 // ---- pixels ----
@@ -307,8 +307,8 @@ OriginSizeRect* CABitmap::ClipRect(OriginSizeRect* r) const {
     return r;
 }
 
-OriginSizeRect* CABitmap::ClipRect(const OriginSizeRect* in, OriginSizeRect* out) const {
-    *out = *in;
+OriginSizeRect* CABitmap::ClipRect(const OriginSizeRect& in, OriginSizeRect* out) const {
+    *out = in;
     return ClipRect(out);
 }
 
@@ -324,8 +324,8 @@ InclusiveRect* CABitmap::ClipBounds(InclusiveRect* r) const {
     return r;
 }
 
-InclusiveRect* CABitmap::ClipBounds(const InclusiveRect* in, InclusiveRect* out) const {
-    *out = *in;
+InclusiveRect* CABitmap::ClipBounds(const InclusiveRect& in, InclusiveRect* out) const {
+    *out = in;
     return ClipBounds(out);
 }
 

@@ -88,10 +88,10 @@ HGLOBAL rotate_image(BitmapDesc* destination, const BitmapDesc* source, const Ro
 
     if (source->bpp == 1) {
         if (a == 0) return copy_rotated_right_angle(destination, source, 0);
-        if (a == 90) return copy_rotated_bilevel_cw90(destination, source);
-        if (a == 180) return copy_rotated_bilevel_180(destination, source);
-        if (a == 270) return copy_rotated_bilevel_ccw90(destination, source);
-        return rotate_bilevel(destination, source, a, drawFrame);
+        if (a == 90) return copy_rotated_bilevel_cw90(destination, *source);
+        if (a == 180) return copy_rotated_bilevel_180(destination, *source);
+        if (a == 270) return copy_rotated_bilevel_ccw90(destination, *source);
+        return rotate_bilevel(destination, *source, a, drawFrame);
     }
     if (a == 0) {
         HGLOBAL block = copy_rotated_right_angle(destination, source, 0);

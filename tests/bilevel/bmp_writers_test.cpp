@@ -193,15 +193,6 @@ TEST_F(BmpFiles, SaveGrayBitmapWithRampAndCutRows) {
     EXPECT_EQ(std::vector<uint8_t>(g.begin() + 1078, g.end()),
               (std::vector<uint8_t>{0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0, 0,
                                     0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0, 0}));
-
-    // The row writer alone, given the bitmap's address.
-    OFSTRUCT info;
-    const std::string rows = path("rows.bin");
-    const HFILE file = OpenFile(rows.c_str(), &info, OF_CREATE | OF_WRITE);
-    ASSERT_NE(file, HFILE_ERROR);
-    EXPECT_EQ(write_bmp_rows(&n, file, 12), 0);
-    _lclose(file);
-    EXPECT_EQ(read(rows), std::vector<uint8_t>(g.begin() + 1078, g.end()));
 }
 
 TEST_F(BmpFiles, SaveOneBitStoresInkAsBlackAndRestoresTheBitmap) {
@@ -276,7 +267,6 @@ TEST_F(BmpFiles, SaveFailures) {
     const HFILE file = OpenFile(e.c_str(), &info, OF_CREATE | OF_WRITE);
     ASSERT_NE(file, HFILE_ERROR);
     EXPECT_EQ(write_bmp_headers(empty, file, nullptr, 0), -1);
-    EXPECT_EQ(write_bmp_headers(&empty, file, nullptr, 0), -1);
     _lclose(file);
     EXPECT_EQ(fs::file_size(e), 0u);
 }

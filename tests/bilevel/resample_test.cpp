@@ -25,9 +25,6 @@ TEST(Resampling, MatrixInversion) {
     EXPECT_EQ(singular.m1, 2);
     EXPECT_EQ(singular.m2, 2);
     EXPECT_EQ(singular.m3, 4);
-    ResampleMatrix by_reference{2, 1, 1, 1, 0, 0};
-    EXPECT_EQ(invert_matrix_2x2(by_reference), 1);
-    EXPECT_EQ(by_reference.m3, 2);
 }
 
 TEST(Resampling, BoundsKeepASparePixel) {
@@ -43,11 +40,6 @@ TEST(Resampling, BoundsKeepASparePixel) {
     EXPECT_EQ(flip.m4, 10);
     ResampleMatrix huge{1e12, 0, 0, 1, 0, 0};
     EXPECT_EQ(fit_affine_bounds(InclusiveRect{0, 0, 9, 4}, &huge, &w, &h), -1);
-    const InclusiveRect rect{0, 0, 9, 4};
-    ResampleMatrix by_address{-1, 0, 0, -1, 0, 0};
-    ASSERT_EQ(fit_affine_bounds(&rect, &by_address, &w, &h), 0);
-    EXPECT_EQ(w, 11);
-    EXPECT_EQ(by_address.m4, 10);
 }
 
 TEST(Resampling, ZeroDegreesCopiesIntoALargerBitmap) {
@@ -104,7 +96,7 @@ TEST(Resampling, OtherDepthsAndRectanglesGoPixelByPixel) {
     CABitmap source;
     page.attach(source);
     const InclusiveRect rect{3, 2, 9, 7};
-    ASSERT_EQ(out.RotateResampled(source, &rect, 0.0, 0), 0);
+    ASSERT_EQ(out.RotateResampled(source, rect, 0.0, 0), 0);
     ASSERT_EQ(out.width, 8);
     ASSERT_EQ(out.height, 7);
     for (int32_t v = 0; v < out.height; ++v) {
@@ -113,23 +105,6 @@ TEST(Resampling, OtherDepthsAndRectanglesGoPixelByPixel) {
             ASSERT_EQ(bit_of(out, u, v), expected) << u << "," << v;
         }
     }
-}
-
-TEST(Resampling, KernelsTakeTheirBitmapsByReference) {
-    BitPage page(24, 10, 3, 0);
-    CABitmap source, by_pointer, by_reference;
-    page.attach(source);
-    const ResampleMatrix half{2, 0, 0, 2, 0, 0};
-    for (CABitmap* b : {&by_pointer, &by_reference}) ASSERT_EQ(b->Create(12, 5, 1, 0), 0);
-    resample_affine_1bit(&by_pointer, &source, &half);
-    resample_affine_1bit(by_reference, source, half);
-    EXPECT_EQ(std::vector<uint8_t>(by_reference.data, by_reference.data + by_reference.size),
-              std::vector<uint8_t>(by_pointer.data, by_pointer.data + by_pointer.size));
-    for (CABitmap* b : {&by_pointer, &by_reference}) ASSERT_EQ(b->Create(12, 5, 1, 0), 0);
-    resample_affine_pixels(&by_pointer, &half, &source, 2, 0, 20, 9);
-    resample_affine_pixels(by_reference, half, source, 2, 0, 20, 9);
-    EXPECT_EQ(std::vector<uint8_t>(by_reference.data, by_reference.data + by_reference.size),
-              std::vector<uint8_t>(by_pointer.data, by_pointer.data + by_pointer.size));
 }
 
 TEST(Resampling, SelfAndFailures) {
@@ -163,7 +138,7 @@ TEST(Resampling, SelfAndFailures) {
     };
     for (const Missed& c : missed) {
         SCOPED_TRACE(c.rect.left);
-        ASSERT_EQ(b.RotateResampled(a, &c.rect, c.angle, 0), 0);
+        ASSERT_EQ(b.RotateResampled(a, c.rect, c.angle, 0), 0);
         EXPECT_EQ(b.width, c.width);
         EXPECT_EQ(b.height, c.height);
         EXPECT_EQ(b.bpp, 1);

@@ -21,7 +21,7 @@ namespace {
 struct Turned {
     BitmapDesc desc{};
     HGLOBAL block = nullptr;
-    Turned(BitmapDesc source, double angle, int32_t frame = 0) { block = rotate_bilevel(&desc, &source, angle, frame); }
+    Turned(BitmapDesc source, double angle, int32_t frame = 0) { block = rotate_bilevel(&desc, source, angle, frame); }
     ~Turned() {
         if (block) {
             GlobalUnlock(block);
@@ -194,7 +194,7 @@ TEST(AnyAngleTurn, KernelsRefuseABlockTooSmallForTheMappedPage) {
     BitmapDesc source = page.desc();
     FixedRotation r = fixed_rotation_for(30);
     BitmapDesc size{};
-    ASSERT_EQ(bilevel_rotated_extent(&source, &r, &size), 0);
+    ASSERT_EQ(bilevel_rotated_extent(source, &r, &size), 0);
     std::vector<uint8_t> guard(64 * 64, 0x3C);
     BitmapDesc small{};
     small.data = guard.data();
@@ -202,13 +202,13 @@ TEST(AnyAngleTurn, KernelsRefuseABlockTooSmallForTheMappedPage) {
     small.width = size.width - 2;
     small.height = size.height;
     small.stride = 8;
-    EXPECT_EQ(rotate_bilevel_pos(&small, &source, &r), -1);
+    EXPECT_EQ(rotate_bilevel_pos(&small, source, r), -1);
     small.width = size.width;
     small.height = size.height - 1;
-    EXPECT_EQ(rotate_bilevel_neg(&small, &source, &r), -1);
+    EXPECT_EQ(rotate_bilevel_neg(&small, source, r), -1);
     r.offX -= 65536;  // one column to the left of the block
     small.height = size.height;
-    EXPECT_EQ(rotate_bilevel_pos(&small, &source, &r), -1);
+    EXPECT_EQ(rotate_bilevel_pos(&small, source, r), -1);
     EXPECT_EQ(guard, std::vector<uint8_t>(64 * 64, 0x3C));
 }
 
@@ -219,15 +219,15 @@ TEST(AnyAngleTurn, BadSourcesAndNoMemoryGiveNoBlock) {
     gray.bpp = 8;
     BitmapDesc out{};
     out.width = 77;
-    EXPECT_EQ(rotate_bilevel(&out, &gray, 10, 0), nullptr);
+    EXPECT_EQ(rotate_bilevel(&out, gray, 10, 0), nullptr);
     BitmapDesc empty = page.desc();
     empty.height = 0;
-    EXPECT_EQ(rotate_bilevel(&out, &empty, 10, 0), nullptr);
+    EXPECT_EQ(rotate_bilevel(&out, empty, 10, 0), nullptr);
     BitmapDesc short_rows = page.desc();
     short_rows.stride = 3;
-    EXPECT_EQ(rotate_bilevel(&out, &short_rows, 10, 0), nullptr);
+    EXPECT_EQ(rotate_bilevel(&out, short_rows, 10, 0), nullptr);
     BitmapDesc source = page.desc();
-    EXPECT_EQ(rotate_bilevel(&out, &source, nan(""), 0), nullptr);
+    EXPECT_EQ(rotate_bilevel(&out, source, nan(""), 0), nullptr);
     EXPECT_EQ(out.width, 77);
 
     CABitmap src, turned;
@@ -245,7 +245,7 @@ TEST(AnyAngleTurn, BadSourcesAndNoMemoryGiveNoBlock) {
 
     if (!test_hooks::global_memory_hooks_available()) GTEST_SKIP() << "real movable memory";
     test_hooks::fail_global_alloc_after(0);
-    EXPECT_EQ(rotate_bilevel(&out, &source, 10, 0), nullptr);
+    EXPECT_EQ(rotate_bilevel(&out, source, 10, 0), nullptr);
     test_hooks::fail_global_lock_after(0);
     EXPECT_EQ(turned.RotateArbitrary(src, 10, 1), -1);
     test_hooks::reset();
@@ -307,7 +307,7 @@ TEST(AnyAngleFrame, PaintsOutsideThePageAtEveryAngle) {
             FixedRotation r = fixed_rotation_for(angle);
             BitmapDesc size{};
             BitmapDesc src = page.desc();
-            bilevel_rotated_extent(&src, &r, &size);
+            bilevel_rotated_extent(src, &r, &size);
             const int32_t w = framed.desc.width, h = framed.desc.height;
             for (int32_t v = 0; v < h; ++v) {
                 for (int32_t u = 0; u < w; ++u) {
@@ -365,7 +365,7 @@ TEST(AnyAngleFrame, UnderAQuarterEitherWayTheEdgesKeepTheirSweeps) {
         FixedRotation m = fixed_rotation_for(angle);
         BitmapDesc size{};
         BitmapDesc source = page.desc();
-        ASSERT_EQ(bilevel_rotated_extent(&source, &m, &size), 0);
+        ASSERT_EQ(bilevel_rotated_extent(source, &m, &size), 0);
         literal_frame(source, m, &expected.desc);
         EXPECT_EQ(std::vector<uint8_t>(framed.desc.data, framed.desc.data + framed.desc.size),
                   std::vector<uint8_t>(expected.desc.data, expected.desc.data + expected.desc.size))
@@ -384,7 +384,7 @@ TEST(AnyAngleFrame, SteepEdgesOfLargePagesStayOffThePage) {
         FixedRotation r = fixed_rotation_for(angle);
         BitmapDesc size{};
         BitmapDesc src = page.desc();
-        ASSERT_EQ(bilevel_rotated_extent(&src, &r, &size), 0);
+        ASSERT_EQ(bilevel_rotated_extent(src, &r, &size), 0);
         int64_t inside_painted = 0, outside_left = 0;
         for (int32_t v = 0; v < framed.desc.height; ++v) {
             for (int32_t u = 0; u < framed.desc.width; ++u) {

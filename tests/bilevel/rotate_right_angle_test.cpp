@@ -26,9 +26,9 @@ void turned_position(const InclusiveRect& r, int32_t quarters, int32_t x, int32_
 
 int32_t turn(CABitmap& out, const CABitmap& in, const InclusiveRect* r, int32_t quarters) {
     switch (quarters) {
-        case 1: return r ? out.Rotate90(in, r) : out.Rotate90(in);
-        case 2: return r ? out.Rotate180(in, r) : out.Rotate180(in);
-        default: return r ? out.Rotate270(in, r) : out.Rotate270(in);
+        case 1: return r ? out.Rotate90(in, *r) : out.Rotate90(in);
+        case 2: return r ? out.Rotate180(in, *r) : out.Rotate180(in);
+        default: return r ? out.Rotate270(in, *r) : out.Rotate270(in);
     }
 }
 
@@ -93,7 +93,7 @@ TEST(RightAngleTurns, RectanglesAreClippedAndMaskedAtTheirEdges) {
     CABitmap in, out;
     page.attach(in);
     const InclusiveRect past{5, 5, 100, 100};
-    ASSERT_EQ(out.Rotate180(in, &past), 0);
+    ASSERT_EQ(out.Rotate180(in, past), 0);
     EXPECT_EQ(out.width, 15);
     EXPECT_EQ(out.height, 5);
 }
@@ -208,7 +208,7 @@ TEST(RightAngleTurns, NoMemoryLeavesTheObjectEmptyAndNothingAllocated) {
     BitmapDesc record{};
     BitmapDesc source = page.desc();
     test_hooks::fail_global_alloc_after(0);
-    EXPECT_EQ(copy_rotated_bilevel_cw90(&record, &source), nullptr);
+    EXPECT_EQ(copy_rotated_bilevel_cw90(&record, source), nullptr);
     test_hooks::reset();
     EXPECT_EQ(test_hooks::live_global_blocks(), before);
 }

@@ -128,7 +128,7 @@ BitmapDesc desc_of(BitPage& p) {
 
 int32_t search(BitPage& p, double* angle, int32_t vote = 0) {
     const BitmapDesc d = desc_of(p);
-    return detect_skew_in_image(&d, 300, angle, vote, "", 10);
+    return detect_skew_in_image(d, 300, angle, vote, "", 10);
 }
 
 TEST(SkewSearch, MatchesThePerPixelReferenceExactly) {
@@ -157,22 +157,6 @@ TEST(SkewSearch, MatchesThePerPixelReferenceExactly) {
         ASSERT_EQ(search(page, &got), 0);
         EXPECT_EQ(got, want) << c.width << "x" << c.height << " at " << c.angle;
     }
-
-    // The page by reference, as a record and as a bitmap.
-    TextPageLayout tilted;
-    tilted.width = 400;
-    tilted.height = 300;
-    tilted.angle = 2.6;
-    BitPage page = make_text_page(tilted);
-    const BitmapDesc record = desc_of(page);
-    CABitmap bitmap;
-    bitmap.Attach(record);
-    double by_pointer = -1, by_record = -2, by_bitmap = -3;
-    ASSERT_EQ(search(page, &by_pointer), 0);
-    ASSERT_EQ(detect_skew_in_image(record, 300, &by_record, 0, "", 10), 0);
-    ASSERT_EQ(detect_skew(bitmap, 300, &by_bitmap, 0, "", 10), 0);
-    EXPECT_EQ(by_record, by_pointer);
-    EXPECT_EQ(by_bitmap, by_pointer);
 }
 
 TEST(SkewSearch, MatchesTheReferenceOnNoiseAndPaddingBits) {
@@ -221,8 +205,8 @@ TEST(SkewSearch, RefusesMaximaThatNeedMarginsWiderThanThePage) {
     BitPage page = make_text_page(TextPageLayout{});
     const BitmapDesc d = desc_of(page);
     double angle = 3;
-    EXPECT_EQ(detect_skew_in_image(&d, 300, &angle, 0, "", -1), -1);
-    EXPECT_EQ(detect_skew_in_image(&d, 300, &angle, 0, "", 46), -1);
+    EXPECT_EQ(detect_skew_in_image(d, 300, &angle, 0, "", -1), -1);
+    EXPECT_EQ(detect_skew_in_image(d, 300, &angle, 0, "", 46), -1);
     EXPECT_EQ(angle, 3.0);
 }
 
@@ -294,14 +278,6 @@ TEST(EdgeCountImage, CountsTransitionsBetweenMargins) {
     const uint8_t pair_counts[4] = {2, 2, 2, 1};  // 0xFE in bit pairs
     for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(pairs.data[3 * pairs.stride + k], pair_counts[k]);
     EXPECT_EQ(build_edge_count_image(&halves, page, 2, 3, nullptr), -1);
-
-    // Both bitmaps by address, or both by reference.
-    CABitmap by_address, by_reference;
-    ASSERT_EQ(build_edge_count_image(&by_address, &page, 2, edge_counts_per_byte), 0);
-    ASSERT_EQ(build_edge_count_image(by_reference, page, 2, edge_counts_per_byte), 0);
-    const std::vector<uint8_t> want_bytes(counts.data, counts.data + counts.size);
-    EXPECT_EQ(std::vector<uint8_t>(by_address.data, by_address.data + by_address.size), want_bytes);
-    EXPECT_EQ(std::vector<uint8_t>(by_reference.data, by_reference.data + by_reference.size), want_bytes);
 }
 
 // Without a path the image is made and no file written; a write that fails
