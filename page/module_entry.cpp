@@ -125,7 +125,11 @@ int32_t crop_gray_to_content(const ImageDesc* source, ImageDesc* output) {
 using namespace qmv;
 
 extern "C" QMV_ENTRY BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) select_cpu_level();
+    if (reason == DLL_PROCESS_ATTACH) {
+        select_cpu_level();
+        // Found here once; rotations only read it.
+        build_settings_path();
+    }
     return 1;
 }
 

@@ -80,7 +80,6 @@ bool normalize_angle(double* angle) {
 
 HGLOBAL rotate_image(BitmapDesc* destination, const BitmapDesc* source, const RotateParams* request,
                      double angle, int32_t drawFrame) {
-    build_settings_path();
     const int32_t keep_padding = read_setting_int(kSettingsSection, kRowPaddingKey, 0, nullptr);
 
     double a = angle;
