@@ -8,18 +8,16 @@
 #include "bilevel/bit_operations.h"
 #include "bilevel/cabitmap.h"
 #include "platform/test_hooks.h"
-#include "tests/bilevel/bitmaps.h"
+#include "tests/support/bit_page.h"
 
 namespace qmv::testing {
 namespace {
-
-std::vector<uint8_t> bytes_of(const CABitmap& b) { return std::vector<uint8_t>(b.data, b.data + b.size); }
 
 // A 1-bit bitmap owning random bytes, padding included.
 void make_random(CABitmap& b, int32_t width, int32_t height, int32_t stride, uint32_t seed) {
     ASSERT_EQ(b.Create(width, height, 1, stride), 0);
     BitPage page(stride * 8, height, seed, 0);
-    memcpy(b.data, page.bytes.data(), static_cast<size_t>(b.size));
+    memcpy(b.data, page.bits.data(), static_cast<size_t>(b.size));
 }
 
 TEST(BitXor, NeedsEqualGeometry) {

@@ -11,7 +11,7 @@
 
 #include "bilevel/cabitmap.h"
 #include "platform/test_hooks.h"
-#include "tests/bilevel/bitmaps.h"
+#include "tests/support/bit_page.h"
 
 namespace qmv::testing {
 namespace {
@@ -199,10 +199,10 @@ TEST_F(BmpFiles, SaveOneBitStoresInkAsBlackAndRestoresTheBitmap) {
     BitPage page(21, 5, 11, 1);
     CABitmap b;
     page.attach(b);
-    const std::vector<uint8_t> before = page.bytes;
+    const std::vector<uint8_t> before = page.bits;
     const std::string p = path("bits.bmp");
     ASSERT_EQ(b.SaveBmp(p.c_str(), 0), 0);
-    EXPECT_EQ(page.bytes, before);
+    EXPECT_EQ(page.bits, before);
     const auto f = read(p);
     expect_headers(f, 62, 21, 5, 1, 4);
     EXPECT_EQ(u32(f, 46), 2u);
@@ -278,13 +278,13 @@ TEST_F(BmpFiles, ShortWritesAreFailures) {
     BitPage page(30, 4, 2, 0);
     CABitmap b;
     page.attach(b);
-    const std::vector<uint8_t> before = page.bytes;
+    const std::vector<uint8_t> before = page.bits;
     const std::string p = path("short.bmp");
     int32_t calls = 0;
     for (;; ++calls) {
         test_hooks::short_file_write_after(calls);
         const int32_t result = b.SaveBmp(p.c_str(), 0);
-        EXPECT_EQ(page.bytes, before) << calls;
+        EXPECT_EQ(page.bits, before) << calls;
         if (result == 0) break;
         ASSERT_LT(calls, 20);
     }

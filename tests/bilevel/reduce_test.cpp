@@ -6,7 +6,7 @@
 
 #include "bilevel/cabitmap.h"
 #include "platform/test_hooks.h"
-#include "tests/bilevel/bitmaps.h"
+#include "tests/support/bit_page.h"
 
 namespace qmv::testing {
 namespace {
@@ -35,7 +35,7 @@ bool reference_pixel(const BitPage& page, int32_t factor, bool all, int32_t u, i
     bool any = false, every = true;
     for (int32_t y = factor * v; y < factor * v + factor && y < page.height; ++y) {
         for (int32_t x = factor * u; x < factor * u + factor; ++x) {
-            const bool b = bit_of(page.bytes.data(), page.stride, x, y);
+            const bool b = bit_of(page.bits.data(), page.stride, x, y);
             any = any || b;
             every = every && b;
         }
@@ -53,7 +53,7 @@ TEST(Reduction, OrAndRulesMatchPerBlockReference) {
                 if (p[2]) {
                     page = BitPage(p[0], p[1], 31u * p[0] + factor, p[2] - (p[0] + 7) / 8, 85);
                 }
-                const std::vector<uint8_t> before = page.bytes;
+                const std::vector<uint8_t> before = page.bits;
                 Reduced r(page, factor, mode);
                 ASSERT_NE(r.block, nullptr);
                 ASSERT_EQ(r.desc.width, (p[0] + factor - 1) / factor);
@@ -69,7 +69,7 @@ TEST(Reduction, OrAndRulesMatchPerBlockReference) {
                             << u << "," << v;
                     }
                 }
-                EXPECT_EQ(page.bytes, before);
+                EXPECT_EQ(page.bits, before);
             }
         }
     }
@@ -82,7 +82,7 @@ TEST(Reduction, SubsamplingTakesTheTopLeftPixelOfEachBlock) {
         ASSERT_NE(r.block, nullptr);
         for (int32_t v = 0; v < r.desc.height; ++v) {
             for (int32_t u = 0; u < r.desc.stride * 8; ++u) {
-                const bool expected = u < r.desc.width && page.bit(factor * u, factor * v);
+                const bool expected = u < r.desc.width && page.ink(factor * u, factor * v);
                 ASSERT_EQ(r.bit(u, v), expected) << factor << " at " << u << "," << v;
             }
         }

@@ -6,7 +6,7 @@
 
 #include "bilevel/cabitmap.h"
 #include "platform/test_hooks.h"
-#include "tests/bilevel/bitmaps.h"
+#include "tests/support/bit_page.h"
 
 namespace qmv::testing {
 namespace {
@@ -52,7 +52,7 @@ TEST(Resampling, ZeroDegreesCopiesIntoALargerBitmap) {
     EXPECT_EQ(out.bpp, 1);
     for (int32_t y = 0; y < 51; ++y) {
         for (int32_t x = 0; x < 101; ++x) {
-            const bool expected = x < 100 && y < 50 && page.bit(x, y);
+            const bool expected = x < 100 && y < 50 && page.ink(x, y);
             ASSERT_EQ(bit_of(out, x, y), expected) << x << "," << y;
         }
     }
@@ -66,7 +66,7 @@ TEST(Resampling, QuarterTurnIsOneWiderThanTheSourceIsHigh) {
     ASSERT_EQ(out.width, 21);
     ASSERT_EQ(out.height, 31);
     for (int32_t y = 0; y < 20; ++y) {
-        for (int32_t x = 0; x < 30; ++x) ASSERT_EQ(bit_of(out, 20 - y, x), page.bit(x, y)) << x << "," << y;
+        for (int32_t x = 0; x < 30; ++x) ASSERT_EQ(bit_of(out, 20 - y, x), page.ink(x, y)) << x << "," << y;
     }
     for (int32_t v = 0; v < 31; ++v) EXPECT_FALSE(bit_of(out, 0, v));
 }
@@ -101,7 +101,7 @@ TEST(Resampling, OtherDepthsAndRectanglesGoPixelByPixel) {
     ASSERT_EQ(out.height, 7);
     for (int32_t v = 0; v < out.height; ++v) {
         for (int32_t u = 0; u < out.width; ++u) {
-            const bool expected = u <= 6 && v <= 5 && page.bit(u + 3, v + 2);
+            const bool expected = u <= 6 && v <= 5 && page.ink(u + 3, v + 2);
             ASSERT_EQ(bit_of(out, u, v), expected) << u << "," << v;
         }
     }
@@ -115,7 +115,7 @@ TEST(Resampling, SelfAndFailures) {
     ASSERT_EQ(b.RotateResampled(b, 0.0, 0), 0);
     EXPECT_EQ(b.width, 17);
     for (int32_t y = 0; y < 9; ++y) {
-        for (int32_t x = 0; x < 16; ++x) ASSERT_EQ(bit_of(b, x, y), page.bit(x, y));
+        for (int32_t x = 0; x < 16; ++x) ASSERT_EQ(bit_of(b, x, y), page.ink(x, y));
     }
     // A source without a depth cannot be created like: Create's -1, and b
     // is left empty.

@@ -11,7 +11,7 @@
 #include "bilevel/fixed16.h"
 #include "bilevel/page_rotation.h"
 #include "platform/test_hooks.h"
-#include "tests/bilevel/bitmaps.h"
+#include "tests/support/bit_page.h"
 #include "tests/support/pages.h"
 
 namespace qmv::testing {
@@ -56,7 +56,7 @@ std::vector<uint8_t> reference_turn(const BitPage& page, double angle, int32_t o
     const int64_t step = angle > 0 ? 1 : -1;
     for (int32_t y = 0; y < page.height; ++y) {
         for (int32_t x = 0; x < page.width; ++x) {
-            if (!page.bit(x, y)) continue;
+            if (!page.ink(x, y)) continue;
             const int64_t X = m00 * x + m01 * y - min_x, Y = m10 * x + m11 * y - min_y;
             const int64_t Xn = X + step * m00, Yn = Y + step * m10;
             const int64_t Xb = X + m01, Yb = Y + m11;  // the source pixel below
@@ -78,7 +78,7 @@ void expect_matches_reference(const BitPage& page, double angle) {
     ASSERT_EQ(t.desc.size, static_cast<int32_t>(expected.size()));
     EXPECT_EQ(std::vector<uint8_t>(t.desc.data, t.desc.data + expected.size()), expected)
         << page.width << "x" << page.height << " at " << angle;
-    EXPECT_EQ(copy.bytes, page.bytes);  // the source is only read
+    EXPECT_EQ(copy.bits, page.bits);  // the source is only read
 }
 
 TEST(AnyAngleTurn, DocumentedPageSize) {
@@ -136,7 +136,7 @@ TEST(AnyAngleTurn, EveryInkPixelLandsAndWhiteStaysWhite) {
         int64_t min_y = std::min<int64_t>({0, r.m10 * 44, r.m11 * 29, r.m10 * 44 + r.m11 * 29});
         for (int32_t y = 0; y < 30; ++y) {
             for (int32_t x = 0; x < 45; ++x) {
-                if (!page.bit(x, y)) continue;
+                if (!page.ink(x, y)) continue;
                 ASSERT_TRUE(t.bit((int64_t{r.m00} * x + int64_t{r.m01} * y - min_x) >> 16,
                                   (int64_t{r.m10} * x + int64_t{r.m11} * y - min_y) >> 16));
             }
@@ -431,7 +431,7 @@ TEST(AnyAngleTurn, ExportRotatesOneBitPages) {
         }
         const std::vector<uint8_t> before = page.pixels;
         BitPage same(100, 50, 1, 1);
-        same.bytes = page.pixels;
+        same.bits = page.pixels;
         RotatedPage out;
         rotate(page.desc, c.angle, c.mode, out);
         ASSERT_EQ(out.status, export_ok) << c.angle;

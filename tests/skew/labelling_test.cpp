@@ -9,7 +9,7 @@
 #include "platform/test_hooks.h"
 #include "skew/component_labels.h"
 #include "skew/label_strip.h"
-#include "tests/skew/bit_pages.h"
+#include "tests/support/bit_page.h"
 
 namespace qmv::testing {
 namespace {
@@ -27,7 +27,7 @@ std::vector<RefBox> flood_components(const CABitmap& b, int32_t left, int32_t to
     std::vector<std::pair<int32_t, int32_t>> stack;
     for (int32_t y = top; y <= bottom; ++y) {
         for (int32_t x = left; x <= right; ++x) {
-            if (!bit_at(b, x, y) || seen[(y - top) * w + (x - left)]) continue;
+            if (!bit_of(b, x, y) || seen[(y - top) * w + (x - left)]) continue;
             RefBox box{x, y, x, y};
             stack.assign(1, {x, y});
             seen[(y - top) * w + (x - left)] = 1;
@@ -43,7 +43,7 @@ std::vector<RefBox> flood_components(const CABitmap& b, int32_t left, int32_t to
                         const int32_t nx = px + dx, ny = py + dy;
                         if (nx < left || nx > right || ny < top || ny > bottom) continue;
                         char& s = seen[(ny - top) * w + (nx - left)];
-                        if (s || !bit_at(b, nx, ny)) continue;
+                        if (s || !bit_of(b, nx, ny)) continue;
                         s = 1;
                         stack.push_back({nx, ny});
                     }
@@ -58,7 +58,7 @@ std::vector<RefBox> flood_components(const CABitmap& b, int32_t left, int32_t to
 // New provisional labels of one pass: a run makes one when no touching
 // previous-row pixel is visible at its start (row -1: a blank row).
 int32_t new_labels_in_pass(const CABitmap& b, int32_t left, int32_t right, int32_t prevRow, int32_t curRow) {
-    auto ink = [&](int32_t row, int32_t x) { return row >= 0 && x >= left && x <= right && bit_at(b, x, row); };
+    auto ink = [&](int32_t row, int32_t x) { return row >= 0 && x >= left && x <= right && bit_of(b, x, row); };
     int32_t made = 0;
     for (int32_t s = left; s <= right; ++s) {
         if (!ink(curRow, s) || ink(curRow, s - 1)) continue;
@@ -533,7 +533,7 @@ TEST(LabelStrip, BitmapFormMasksTheEdgesInPlaceAndGivesTheSameLabels) {
         for (int32_t y = top; y <= bottom; ++y) {
             for (int32_t x = left; x <= right; ++x) {
                 const uint16_t v = label_at(image, x - left, y - top);
-                ASSERT_EQ(v != 0, bit_at(b, x, y)) << x << "," << y;
+                ASSERT_EQ(v != 0, bit_of(b, x, y)) << x << "," << y;
                 ASSERT_LE(v, provisional);
             }
         }
@@ -578,7 +578,7 @@ TEST(LabelImage, HoldsEachPixelsComponentId) {
         for (int32_t y = w.top; y <= w.bottom; ++y) {
             for (int32_t x = w.left; x <= w.right; ++x) {
                 const uint16_t v = label_at(image, x - w.left, y - w.top);
-                if (!bit_at(b, x, y)) {
+                if (!bit_of(b, x, y)) {
                     ASSERT_EQ(v, 0);
                     continue;
                 }
@@ -590,7 +590,7 @@ TEST(LabelImage, HoldsEachPixelsComponentId) {
                 for (int32_t dy = -1; dy <= 1; ++dy) {
                     for (int32_t dx = -1; dx <= 1; ++dx) {
                         const int32_t nx = x + dx, ny = y + dy;
-                        if (nx < w.left || nx > w.right || ny < w.top || ny > w.bottom || !bit_at(b, nx, ny)) continue;
+                        if (nx < w.left || nx > w.right || ny < w.top || ny > w.bottom || !bit_of(b, nx, ny)) continue;
                         ASSERT_EQ(label_at(image, nx - w.left, ny - w.top), v);
                     }
                 }

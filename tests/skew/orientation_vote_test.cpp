@@ -6,7 +6,7 @@
 
 #include "platform/test_hooks.h"
 #include "skew/orientation_vote.h"
-#include "tests/skew/text_pages.h"
+#include "tests/support/text_pages.h"
 
 namespace qmv::testing {
 namespace {
@@ -134,7 +134,7 @@ struct VotePage {
     BitPage page;
     BitmapDesc desc;
     explicit VotePage(BitPage p) : page(std::move(p)) {
-        desc = BitmapDesc{page.bits.data(), page.stride * page.height, 1, page.width, page.height, page.stride};
+        desc = page.desc();
     }
     int32_t vote(int32_t dpi, OriginSizeRect window) const {
         return detect_text_orientation_in_image(desc, window, dpi);
@@ -179,12 +179,7 @@ TEST(TextOrientation, CoarseResolutionsAndEmptyWindowsAreUndecided) {
     // A window of interest outside the page empties every window.
     EXPECT_EQ(page.vote(300, OriginSizeRect{5000, 5000, 1000, 1000}), orientation_undecided);
     EXPECT_EQ(page.vote(300, OriginSizeRect{-5000, -5000, 1000, 1000}), orientation_undecided);
-    BitPage blank;
-    blank.width = 900;
-    blank.height = 900;
-    blank.stride = 116;
-    blank.bits.assign(116 * 900, 0);
-    EXPECT_EQ(VotePage(std::move(blank)).vote(300), orientation_undecided);
+    EXPECT_EQ(VotePage(BitPage::filled(900, 900)).vote(300), orientation_undecided);
     EXPECT_EQ(test_hooks::live_heap_blocks(), blocks);
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "skew/skew_search.h"
-#include "tests/skew/bit_pages.h"
+#include "tests/support/bit_page.h"
 
 namespace qmv::testing {
 namespace {

@@ -11,8 +11,8 @@
 #include "platform/test_hooks.h"
 #include "skew/edge_count_image.h"
 #include "skew/skew_search.h"
-#include "tests/skew/bit_pages.h"
-#include "tests/skew/text_pages.h"
+#include "tests/support/bit_page.h"
+#include "tests/support/text_pages.h"
 
 namespace qmv::testing {
 namespace {
@@ -122,12 +122,8 @@ int32_t reference_skew(const RefPage& p, double* angle, int32_t maxAngle = 10) {
     return 0;
 }
 
-BitmapDesc desc_of(BitPage& p) {
-    return BitmapDesc{p.bits.data(), p.stride * p.height, 1, p.width, p.height, p.stride};
-}
-
 int32_t search(BitPage& p, double* angle, int32_t vote = 0) {
-    const BitmapDesc d = desc_of(p);
+    const BitmapDesc d = p.desc();
     return detect_skew_in_image(d, 300, angle, vote, "", 10);
 }
 
@@ -184,11 +180,7 @@ TEST(SkewSearch, SmallBlankAndFullPagesGiveZero) {
     };
     const Case cases[] = {{24, 1000, 0xFF}, {1000, 24, 0x81}, {300, 200, 0x00}, {300, 200, 0xFF}};
     for (const Case& c : cases) {
-        BitPage page;
-        page.width = c.width;
-        page.height = c.height;
-        page.stride = ((c.width + 31) / 32) * 4;
-        page.bits.assign(size_t(page.stride) * c.height, c.fill);
+        BitPage page = BitPage::filled(c.width, c.height, c.fill);
         double angle = -5;
         // Small pages are answered before anything is allocated or voted on.
         if (c.width < 25 || c.height < 25) test_hooks::fail_heap_alloc_after(0);
@@ -203,7 +195,7 @@ TEST(SkewSearch, SmallBlankAndFullPagesGiveZero) {
 
 TEST(SkewSearch, RefusesMaximaThatNeedMarginsWiderThanThePage) {
     BitPage page = make_text_page(TextPageLayout{});
-    const BitmapDesc d = desc_of(page);
+    const BitmapDesc d = page.desc();
     double angle = 3;
     EXPECT_EQ(detect_skew_in_image(d, 300, &angle, 0, "", -1), -1);
     EXPECT_EQ(detect_skew_in_image(d, 300, &angle, 0, "", 46), -1);

@@ -8,7 +8,7 @@
 #include "include/qmvtilta.h"
 #include "platform/test_hooks.h"
 #include "skew/skew_search.h"
-#include "tests/skew/text_pages.h"
+#include "tests/support/text_pages.h"
 
 namespace qmv::testing {
 namespace {
