@@ -130,8 +130,9 @@ void prepare_test_process(const char* argv0) {
     directory_without_separator() = directory;
 #endif
     own_directory() = directory + kPathSeparator;
-    // The code linked into the program found itself before it was moved (on
-    // Windows, never: the program's own copy is not loaded as a library).
+    // The code linked into the program ran its load hook before this
+    // directory was its own (on Windows never: the program is not loaded as
+    // a library); run it now.
     rerun_load_hook();
 }
 
