@@ -58,7 +58,7 @@ void run(benchmark::State& state, Turn turn) {
     Page page;
     qmv::BitmapDesc out{};
     for (auto _ : state) {
-        HGLOBAL block = turn(&out, &page.desc);
+        HGLOBAL block = turn(&out, page.desc);
         if (!block) {
             state.SkipWithError("no block");
             break;
@@ -70,19 +70,19 @@ void run(benchmark::State& state, Turn turn) {
 }
 
 void BM_rotate_bilevel(benchmark::State& state) {
-    run(state, [](qmv::BitmapDesc* out, const qmv::BitmapDesc* in) { return qmv::rotate_bilevel(out, in, kDegrees, 0); });
+    run(state, [](qmv::BitmapDesc* out, const qmv::BitmapDesc& in) { return qmv::rotate_bilevel(out, in, kDegrees, 0); });
 }
 void BM_turn_bilevel_cw90(benchmark::State& state) { run(state, qmv::copy_rotated_bilevel_cw90); }
 void BM_turn_bilevel_180(benchmark::State& state) { run(state, qmv::copy_rotated_bilevel_180); }
 void BM_reduce_or_by_2(benchmark::State& state) {
-    run(state, [](qmv::BitmapDesc* out, const qmv::BitmapDesc* in) { return qmv::reduce_image(out, in, 2, qmv::kReduceOr); });
+    run(state, [](qmv::BitmapDesc* out, const qmv::BitmapDesc& in) { return qmv::reduce_image(out, in, 2, qmv::kReduceOr); });
 }
 
 // The same output bytes as the 3.5-degree turn, allocated and copied.
 void BM_copy_bilevel_output(benchmark::State& state) {
     Page page;
     qmv::BitmapDesc out{};
-    HGLOBAL sized = qmv::rotate_bilevel(&out, &page.desc, kDegrees, 0);
+    HGLOBAL sized = qmv::rotate_bilevel(&out, page.desc, kDegrees, 0);
     std::vector<uint8_t> from(static_cast<size_t>(out.size), 7);
     release(sized);
     for (auto _ : state) {

@@ -8,7 +8,7 @@
 #include "bench/bench_pages.h"
 #include "include/qmvtilta.h"
 // The tests' page generator, compiled into the benchmark as well.
-#include "tests/skew/text_pages.cpp"
+#include "tests/support/text_pages.cpp"
 
 namespace {
 

@@ -66,34 +66,34 @@ void invert_bytes(size_t count, uint8_t* block) {
     for (size_t i = 0; i < count; ++i) block[i] = static_cast<uint8_t>(~block[i]);
 }
 
-void shift_bits_left(const BitmapDesc& r) {
-    if (!has_bytes(r)) return;
-    for (int32_t y = 0; y < r.height; ++y) {
-        uint8_t* row = row_at(r, y);
-        for (int32_t i = 0; i + 1 < r.stride; ++i) row[i] = static_cast<uint8_t>((row[i] << 1) | (row[i + 1] >> 7));
-        row[r.stride - 1] = static_cast<uint8_t>(row[r.stride - 1] << 1);
+void shift_bits_left(BitmapDesc* page) {
+    if (!has_bytes(*page)) return;
+    for (int32_t y = 0; y < page->height; ++y) {
+        uint8_t* row = row_at(*page, y);
+        for (int32_t i = 0; i + 1 < page->stride; ++i) row[i] = static_cast<uint8_t>((row[i] << 1) | (row[i + 1] >> 7));
+        row[page->stride - 1] = static_cast<uint8_t>(row[page->stride - 1] << 1);
     }
 }
 
-void shift_bits_right(const BitmapDesc& r) {
-    if (!has_bytes(r)) return;
-    for (int32_t y = r.height - 1; y >= 0; --y) {
-        uint8_t* row = row_at(r, y);
-        for (int32_t i = r.stride - 1; i > 0; --i) row[i] = static_cast<uint8_t>((row[i] >> 1) | (row[i - 1] << 7));
+void shift_bits_right(BitmapDesc* page) {
+    if (!has_bytes(*page)) return;
+    for (int32_t y = page->height - 1; y >= 0; --y) {
+        uint8_t* row = row_at(*page, y);
+        for (int32_t i = page->stride - 1; i > 0; --i) row[i] = static_cast<uint8_t>((row[i] >> 1) | (row[i - 1] << 7));
         row[0] = static_cast<uint8_t>(row[0] >> 1);
     }
 }
 
-void shift_rows_up(const BitmapDesc& r) {
-    if (!has_bytes(r)) return;
-    memmove(r.data, r.data + r.stride, block_bytes(r.height - 1, r.stride));
-    memset(row_at(r, r.height - 1), 0, static_cast<size_t>(r.stride));
+void shift_rows_up(BitmapDesc* page) {
+    if (!has_bytes(*page)) return;
+    memmove(page->data, page->data + page->stride, block_bytes(page->height - 1, page->stride));
+    memset(row_at(*page, page->height - 1), 0, static_cast<size_t>(page->stride));
 }
 
-void shift_rows_down(const BitmapDesc& r) {
-    if (!has_bytes(r)) return;
-    memmove(r.data + r.stride, r.data, block_bytes(r.height - 1, r.stride));
-    memset(r.data, 0, static_cast<size_t>(r.stride));
+void shift_rows_down(BitmapDesc* page) {
+    if (!has_bytes(*page)) return;
+    memmove(page->data + page->stride, page->data, block_bytes(page->height - 1, page->stride));
+    memset(page->data, 0, static_cast<size_t>(page->stride));
 }
 
 void invert_row_span(uint8_t* row, int32_t first, int32_t last, uint8_t first_mask, uint8_t last_mask) {
@@ -144,57 +144,57 @@ int32_t CABitmap::Xor(const CABitmap& a, const CABitmap& b) {
 
 int32_t CABitmap::ShiftLeft() {
     BitmapDesc r;
-    shift_bits_left(*ExportRecord(&r));
+    shift_bits_left(ExportRecord(&r));
     return 0;
 }
 
 int32_t CABitmap::ShiftRight() {
     BitmapDesc r;
-    shift_bits_right(*ExportRecord(&r));
+    shift_bits_right(ExportRecord(&r));
     return 0;
 }
 
 int32_t CABitmap::ShiftUp() {
     BitmapDesc r;
-    shift_rows_up(*ExportRecord(&r));
+    shift_rows_up(ExportRecord(&r));
     return 0;
 }
 
 int32_t CABitmap::ShiftDown() {
     BitmapDesc r;
-    shift_rows_down(*ExportRecord(&r));
+    shift_rows_down(ExportRecord(&r));
     return 0;
 }
 
 int32_t CABitmap::ShiftUpLeft() {
     BitmapDesc r;
     ExportRecord(&r);
-    shift_bits_left(r);
-    shift_rows_up(r);
+    shift_bits_left(&r);
+    shift_rows_up(&r);
     return 0;
 }
 
 int32_t CABitmap::ShiftDownLeft() {
     BitmapDesc r;
     ExportRecord(&r);
-    shift_bits_left(r);
-    shift_rows_down(r);
+    shift_bits_left(&r);
+    shift_rows_down(&r);
     return 0;
 }
 
 int32_t CABitmap::ShiftUpRight() {
     BitmapDesc r;
     ExportRecord(&r);
-    shift_bits_right(r);
-    shift_rows_up(r);
+    shift_bits_right(&r);
+    shift_rows_up(&r);
     return 0;
 }
 
 int32_t CABitmap::ShiftDownRight() {
     BitmapDesc r;
     ExportRecord(&r);
-    shift_bits_right(r);
-    shift_rows_down(r);
+    shift_bits_right(&r);
+    shift_rows_down(&r);
     return 0;
 }
 
@@ -221,10 +221,10 @@ int32_t CABitmap::Invert() {
     return 0;
 }
 
-int32_t CABitmap::InvertRect(const InclusiveRect* rect) {
+int32_t CABitmap::InvertRect(const InclusiveRect& rect) {
     if (bpp != 1) return -1;
-    if (!data || height <= 0 || stride <= 0 || rect->left > rect->right || rect->top > rect->bottom || rect->right < 0 || rect->bottom < 0 ||
-        rect->left >= width || rect->top >= height) {
+    if (!data || height <= 0 || stride <= 0 || rect.left > rect.right || rect.top > rect.bottom || rect.right < 0 ||
+        rect.bottom < 0 || rect.left >= width || rect.top >= height) {
         return 0;
     }
     InclusiveRect r;

@@ -7,7 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "page/records.h"
+#include "bilevel/bitmap_desc.h"
 
 namespace qmv {
 
@@ -18,20 +18,14 @@ void invert_bytes(size_t count, uint8_t* block);
 
 // Every row one bit towards bit 7 of its first byte; the row's last bit
 // becomes 0.
-void shift_bits_left(const BitmapDesc& record);
+void shift_bits_left(BitmapDesc* page);
 // Every row one bit towards bit 0 of its last byte; the row's first bit
 // becomes 0.
-void shift_bits_right(const BitmapDesc& record);
+void shift_bits_right(BitmapDesc* page);
 // Rows one up, the last row cleared.
-void shift_rows_up(const BitmapDesc& record);
+void shift_rows_up(BitmapDesc* page);
 // Rows one down, the first row cleared.
-void shift_rows_down(const BitmapDesc& record);
-
-// The same kernels with the record passed by address.
-inline void shift_bits_left(const BitmapDesc* record) { shift_bits_left(*record); }
-inline void shift_bits_right(const BitmapDesc* record) { shift_bits_right(*record); }
-inline void shift_rows_up(const BitmapDesc* record) { shift_rows_up(*record); }
-inline void shift_rows_down(const BitmapDesc* record) { shift_rows_down(*record); }
+void shift_rows_down(BitmapDesc* page);
 
 // Complements row bytes first..last, the first one through first_mask and
 // the last one through last_mask (both masks when they are the same byte).

@@ -27,14 +27,6 @@ int32_t write_bmp_headers(const CABitmap& bitmap, HFILE file, const uint8_t* pal
 // The rows in storage order, each cut or padded to `rowBytes`; 0 or -1.
 int32_t write_bmp_rows(const CABitmap& bitmap, HFILE file, int32_t rowBytes);
 
-// The same with the bitmap passed by address.
-inline int32_t write_bmp_headers(const CABitmap* bitmap, HFILE file, const uint8_t* palette, int32_t n) {
-    return write_bmp_headers(*bitmap, file, palette, n);
-}
-inline int32_t write_bmp_rows(const CABitmap* bitmap, HFILE file, int32_t rowBytes) {
-    return write_bmp_rows(*bitmap, file, rowBytes);
-}
-
 }  // namespace qmv
 
 #endif  // QMV_BILEVEL_BMP_WRITERS_H

@@ -69,28 +69,11 @@ void CABitmap::Release() {
 // ---- records and blocks ----
 
 HGLOBAL CABitmap::AllocImage(BitmapDesc* out, int32_t width, int32_t height, int32_t bpp, int32_t stride) {
-    if (!is_supported_depth(bpp) || width < 0 || height < 1 || stride < 0) return nullptr;
+    if (!is_supported_depth(bpp) || stride < 0) return nullptr;
     const int64_t row_bytes = stride == 0 ? default_row_bytes(bpp, width) : stride;
     // A row shorter than its pixels would let pixel writes run past the block.
-    if (row_bytes < pixel_row_bytes(bpp, width) || row_bytes > INT32_MAX) return nullptr;
-    const int64_t bytes = row_bytes * height;
-    // An empty block cannot be locked.
-    if (bytes < 1 || bytes > INT32_MAX) return nullptr;
-
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(bytes));
-    if (!block) return nullptr;
-    void* pixels = GlobalLock(block);
-    if (!pixels) {
-        GlobalFree(block);
-        return nullptr;
-    }
-    out->size = static_cast<int32_t>(bytes);
-    out->data = static_cast<uint8_t*>(pixels);
-    out->width = width;
-    out->stride = static_cast<int32_t>(row_bytes);
-    out->bpp = static_cast<uint8_t>(bpp);
-    out->height = height;
-    return block;
+    if (row_bytes < pixel_row_bytes(bpp, width)) return nullptr;
+    return allocate_page_block(out, width, height, static_cast<uint8_t>(bpp), row_bytes, BlockFill::zeroed);
 }
 
 void CABitmap::Attach(int32_t w, int32_t h, int32_t depth, int32_t row_bytes, uint8_t* pixels) {
@@ -154,19 +137,19 @@ int32_t CABitmap::CopyFrom(const CABitmap& other) {
     return result;
 }
 
-void CABitmap::TakeOver(CABitmap& built) {
+void CABitmap::TakeOver(CABitmap* built) {
     Release();
-    width = built.width;
-    height = built.height;
-    stride = built.stride;
-    data = built.data;
-    size = built.size;
-    bpp = built.bpp;
-    owns = built.owns;
-    handle = built.handle;
-    built.owns = 0;
-    built.handle = nullptr;
-    built.Release();
+    width = built->width;
+    height = built->height;
+    stride = built->stride;
+    data = built->data;
+    size = built->size;
+    bpp = built->bpp;
+    owns = built->owns;
+    handle = built->handle;
+    built->owns = 0;
+    built->handle = nullptr;
+    built->Release();
 }
 
 // ---- pixels ----
@@ -324,8 +307,8 @@ OriginSizeRect* CABitmap::ClipRect(OriginSizeRect* r) const {
     return r;
 }
 
-OriginSizeRect* CABitmap::ClipRect(const OriginSizeRect* in, OriginSizeRect* out) const {
-    *out = *in;
+OriginSizeRect* CABitmap::ClipRect(const OriginSizeRect& in, OriginSizeRect* out) const {
+    *out = in;
     return ClipRect(out);
 }
 
@@ -341,8 +324,8 @@ InclusiveRect* CABitmap::ClipBounds(InclusiveRect* r) const {
     return r;
 }
 
-InclusiveRect* CABitmap::ClipBounds(const InclusiveRect* in, InclusiveRect* out) const {
-    *out = *in;
+InclusiveRect* CABitmap::ClipBounds(const InclusiveRect& in, InclusiveRect* out) const {
+    *out = in;
     return ClipBounds(out);
 }
 

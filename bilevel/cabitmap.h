@@ -30,8 +30,8 @@
 
 #include <stdint.h>
 
+#include "bilevel/bitmap_desc.h"
 #include "bilevel/rects.h"
-#include "page/records.h"
 #include "platform/platform.h"
 
 namespace qmv {
@@ -54,7 +54,6 @@ public:
     // Points at pixels owned elsewhere; an owned block is released first.
     void Attach(int32_t width, int32_t height, int32_t bpp, int32_t stride, uint8_t* data);
     void Attach(const BitmapDesc& record);
-    void Attach(const BitmapDesc* record) { Attach(*record); }
     BitmapDesc* ExportRecord(BitmapDesc* out) const;
     // Gives the block up, still locked; the object keeps pointing at it.
     HGLOBAL Detach();
@@ -81,9 +80,9 @@ public:
     // bitmap becomes all zeros; one that ends left of or above it keeps a
     // size of 0 or less.
     OriginSizeRect* ClipRect(OriginSizeRect* r) const;
-    OriginSizeRect* ClipRect(const OriginSizeRect* in, OriginSizeRect* out) const;
+    OriginSizeRect* ClipRect(const OriginSizeRect& in, OriginSizeRect* out) const;
     InclusiveRect* ClipBounds(InclusiveRect* r) const;
-    InclusiveRect* ClipBounds(const InclusiveRect* in, InclusiveRect* out) const;
+    InclusiveRect* ClipBounds(const InclusiveRect& in, InclusiveRect* out) const;
 
     int32_t GetWidth() const { return width; }
     int32_t GetHeight() const { return height; }
@@ -100,9 +99,9 @@ public:
     // time, others pixel by pixel. 0, or -1: no memory (the object is then
     // empty), or a source without pixels or a rectangle that misses it (the
     // object is left as it was).
-    int32_t Rotate90(const CABitmap& source, const InclusiveRect* rect);
-    int32_t Rotate180(const CABitmap& source, const InclusiveRect* rect);
-    int32_t Rotate270(const CABitmap& source, const InclusiveRect* rect);
+    int32_t Rotate90(const CABitmap& source, const InclusiveRect& rect);
+    int32_t Rotate180(const CABitmap& source, const InclusiveRect& rect);
+    int32_t Rotate270(const CABitmap& source, const InclusiveRect& rect);
     int32_t Rotate90(const CABitmap& source);
     int32_t Rotate180(const CABitmap& source);
     int32_t Rotate270(const CABitmap& source);
@@ -146,7 +145,7 @@ public:
     // The pixels of a 1-bit bitmap inside the rectangle, both edges
     // included; -1 at another depth. A rectangle off the bitmap changes
     // nothing.
-    int32_t InvertRect(const InclusiveRect* rect);
+    int32_t InvertRect(const InclusiveRect& rect);
     // Reverses the order of the rows in place.
     void FlipRows();
 
@@ -158,7 +157,7 @@ public:
     // singular or a source whose block is null (nothing changed); Create's
     // negative result when there is no memory or the source has no depth
     // (the object is then empty). The last argument is not used.
-    int32_t RotateResampled(const CABitmap& source, const InclusiveRect* rect, double angle, int32_t unused);
+    int32_t RotateResampled(const CABitmap& source, const InclusiveRect& rect, double angle, int32_t unused);
     int32_t RotateResampled(const CABitmap& source, double angle, int32_t unused);
 
     // ---- reduction (reduce.cpp) ----
@@ -194,8 +193,8 @@ private:
     uint8_t* PixelAddress(int32_t x, int32_t y) const;
     bool Inside(int32_t x, int32_t y) const;
     // Takes over the block and geometry of `built`, which is left empty.
-    void TakeOver(CABitmap& built);
-    int32_t RotateQuarters(const CABitmap& source, const InclusiveRect* rect, int32_t quarters);
+    void TakeOver(CABitmap* built);
+    int32_t RotateQuarters(const CABitmap& source, const InclusiveRect& rect, int32_t quarters);
     int32_t CopyUnlessSelf(const CABitmap& source);
 };
 

@@ -11,9 +11,9 @@ namespace {
 
 enum class Turn { cw90, half, ccw90 };
 
-HGLOBAL copy_turned_page(BitmapDesc* destination, const BitmapDesc* source, Turn turn) {
+HGLOBAL copy_turned_page(BitmapDesc* destination, const BitmapDesc& source, Turn turn) {
     CABitmap page;
-    page.Attach(*source);
+    page.Attach(source);
     CABitmap turned;
     int32_t result;
     switch (turn) {
@@ -28,15 +28,15 @@ HGLOBAL copy_turned_page(BitmapDesc* destination, const BitmapDesc* source, Turn
 
 }  // namespace
 
-HGLOBAL copy_rotated_bilevel_cw90(BitmapDesc* destination, const BitmapDesc* source) {
+HGLOBAL copy_rotated_bilevel_cw90(BitmapDesc* destination, const BitmapDesc& source) {
     return copy_turned_page(destination, source, Turn::cw90);
 }
 
-HGLOBAL copy_rotated_bilevel_180(BitmapDesc* destination, const BitmapDesc* source) {
+HGLOBAL copy_rotated_bilevel_180(BitmapDesc* destination, const BitmapDesc& source) {
     return copy_turned_page(destination, source, Turn::half);
 }
 
-HGLOBAL copy_rotated_bilevel_ccw90(BitmapDesc* destination, const BitmapDesc* source) {
+HGLOBAL copy_rotated_bilevel_ccw90(BitmapDesc* destination, const BitmapDesc& source) {
     return copy_turned_page(destination, source, Turn::ccw90);
 }
 

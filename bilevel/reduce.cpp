@@ -46,7 +46,7 @@ constexpr ByteTable or_by_4 = make_reduce_table(4, false);
 constexpr ByteTable and_by_4 = make_reduce_table(4, true);
 
 const uint8_t* row_at(const BitmapDesc& r, int32_t y) { return r.data + static_cast<ptrdiff_t>(y) * r.stride; }
-uint8_t* out_row_at(const BitmapDesc& r, int32_t y) { return r.data + static_cast<ptrdiff_t>(y) * r.stride; }
+uint8_t* out_row_at(BitmapDesc* r, int32_t y) { return r->data + static_cast<ptrdiff_t>(y) * r->stride; }
 
 // Byte j of rows first .. first + rows - 1, combined.
 uint8_t combined_byte(const BitmapDesc& in, int32_t first, int32_t rows, int32_t j, bool all) {
@@ -61,10 +61,10 @@ uint8_t combined_byte(const BitmapDesc& in, int32_t first, int32_t rows, int32_t
 // Factors 2 and 4: output byte i packs table[c(f*i + q)] for q = 0 .. f-1
 // from bit 7 down, each 8 / f bits wide; a partial last group of bytes
 // leaves the low bits 0.
-void reduce_by_table(const BitmapDesc& in, const BitmapDesc& out, int32_t factor, bool all, const ByteTable& table) {
+void reduce_by_table(const BitmapDesc& in, BitmapDesc* out, int32_t factor, bool all, const ByteTable& table) {
     const int32_t group_bits = 8 / factor;
     int32_t out_bytes = (in.stride + factor - 1) / factor;
-    if (out_bytes > out.stride) out_bytes = out.stride;
+    if (out_bytes > out->stride) out_bytes = out->stride;
     for (int32_t v = 0; v * factor < in.height; ++v) {
         const int32_t first = v * factor;
         const int32_t rows = in.height - first < factor ? in.height - first : factor;
@@ -83,14 +83,14 @@ void reduce_by_table(const BitmapDesc& in, const BitmapDesc& out, int32_t factor
 
 }  // namespace
 
-void reduce_or_2(const BitmapDesc& in, const BitmapDesc& out) { reduce_by_table(in, out, 2, false, or_by_2); }
-void reduce_and_2(const BitmapDesc& in, const BitmapDesc& out) { reduce_by_table(in, out, 2, true, and_by_2); }
-void reduce_or_4(const BitmapDesc& in, const BitmapDesc& out) { reduce_by_table(in, out, 4, false, or_by_4); }
-void reduce_and_4(const BitmapDesc& in, const BitmapDesc& out) { reduce_by_table(in, out, 4, true, and_by_4); }
+void reduce_or_2(const BitmapDesc& in, BitmapDesc* out) { reduce_by_table(in, out, 2, false, or_by_2); }
+void reduce_and_2(const BitmapDesc& in, BitmapDesc* out) { reduce_by_table(in, out, 2, true, and_by_2); }
+void reduce_or_4(const BitmapDesc& in, BitmapDesc* out) { reduce_by_table(in, out, 4, false, or_by_4); }
+void reduce_and_4(const BitmapDesc& in, BitmapDesc* out) { reduce_by_table(in, out, 4, true, and_by_4); }
 
-void reduce_or_8(const BitmapDesc& in, const BitmapDesc& out) {
+void reduce_or_8(const BitmapDesc& in, BitmapDesc* out) {
     int32_t out_bytes = (in.stride + 7) / 8;
-    if (out_bytes > out.stride) out_bytes = out.stride;
+    if (out_bytes > out->stride) out_bytes = out->stride;
     for (int32_t v = 0; v * 8 < in.height; ++v) {
         const int32_t first = v * 8;
         const int32_t rows = in.height - first < 8 ? in.height - first : 8;
@@ -105,37 +105,36 @@ void reduce_or_8(const BitmapDesc& in, const BitmapDesc& out) {
     }
 }
 
-void reduce_and_8(const BitmapDesc& in, const BitmapDesc& out) { reduce_or_8(in, out); }
+void reduce_and_8(const BitmapDesc& in, BitmapDesc* out) { reduce_or_8(in, out); }
 
-HGLOBAL reduce_image(BitmapDesc* out, const BitmapDesc* in, int32_t factor, int32_t mode) {
+HGLOBAL reduce_image(BitmapDesc* out, const BitmapDesc& in, int32_t factor, int32_t mode) {
     if (factor != 2 && factor != 4 && factor != 8) return nullptr;
     // The kernels read whole rows of `stride` bytes; subsampling reads the
     // pixels' bytes, which a shorter row would not hold.
-    if (!in->data || in->width < 1 || in->height < 1 ||
-        in->stride < (static_cast<int64_t>(in->width) + 7) / 8) {
+    if (!in.data || in.width < 1 || in.height < 1 || in.stride < (static_cast<int64_t>(in.width) + 7) / 8) {
         return nullptr;
     }
     BitmapDesc reduced;
-    const int32_t width = static_cast<int32_t>((static_cast<int64_t>(in->width) + factor - 1) / factor);
-    const int32_t height = static_cast<int32_t>((static_cast<int64_t>(in->height) + factor - 1) / factor);
+    const int32_t width = static_cast<int32_t>((static_cast<int64_t>(in.width) + factor - 1) / factor);
+    const int32_t height = static_cast<int32_t>((static_cast<int64_t>(in.height) + factor - 1) / factor);
     HGLOBAL block = CABitmap::AllocImage(&reduced, width, height, 1, 0);
     if (!block) return nullptr;
 
     if (mode == kReduceOr || mode == kReduceAnd) {
         const bool all = mode == kReduceAnd;
         switch (factor) {
-            case 2: all ? reduce_and_2(*in, reduced) : reduce_or_2(*in, reduced); break;
-            case 4: all ? reduce_and_4(*in, reduced) : reduce_or_4(*in, reduced); break;
-            default: all ? reduce_and_8(*in, reduced) : reduce_or_8(*in, reduced); break;
+            case 2: all ? reduce_and_2(in, &reduced) : reduce_or_2(in, &reduced); break;
+            case 4: all ? reduce_and_4(in, &reduced) : reduce_or_4(in, &reduced); break;
+            default: all ? reduce_and_8(in, &reduced) : reduce_or_8(in, &reduced); break;
         }
     } else if (mode == kReduceSubsample) {
         // Views only; neither owns its block.
         CABitmap source, destination;
-        source.Attach(*in);
+        source.Attach(in);
         destination.Attach(reduced);
         const double f = factor;
         const ResampleMatrix scale{f, 0, 0, f, 0, 0};
-        resample_affine_1bit(&destination, &source, &scale);
+        resample_affine_1bit(&destination, source, scale);
     }
     *out = reduced;
     return block;
@@ -145,7 +144,7 @@ int32_t CABitmap::CreateReduced(const CABitmap& source, int32_t factor, int32_t 
     BitmapDesc in, reduced;
     source.ExportRecord(&in);
     // Reduced before this object lets go of its pixels: the source may be it.
-    HGLOBAL block = reduce_image(&reduced, &in, factor, mode);
+    HGLOBAL block = reduce_image(&reduced, in, factor, mode);
     Release();
     if (!block) return -1;
     Attach(reduced);

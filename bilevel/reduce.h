@@ -9,7 +9,7 @@
 
 #include <stdint.h>
 
-#include "page/records.h"
+#include "bilevel/bitmap_desc.h"
 #include "platform/platform.h"
 
 namespace qmv {
@@ -23,28 +23,17 @@ constexpr int32_t kReduceSubsample = 3; // the block's top-left pixel
 // pixels, rows padded to 4 bytes, described in `out`; its handle, or 0 for a
 // factor other than 2, 4 or 8, a source without pixels, rows shorter than
 // their pixels, or no memory. Any other mode gives an all-zero block.
-HGLOBAL reduce_image(BitmapDesc* out, const BitmapDesc* in, int32_t factor, int32_t mode);
+HGLOBAL reduce_image(BitmapDesc* out, const BitmapDesc& in, int32_t factor, int32_t mode);
 
 // The kernels: `out` is allocated and zero. Each output row takes
 // ceil(stride / factor) bytes from the source's row bytes, padding included,
 // and never more than its own stride.
-void reduce_or_2(const BitmapDesc& in, const BitmapDesc& out);
-void reduce_and_2(const BitmapDesc& in, const BitmapDesc& out);
-void reduce_or_4(const BitmapDesc& in, const BitmapDesc& out);
-void reduce_and_4(const BitmapDesc& in, const BitmapDesc& out);
-void reduce_or_8(const BitmapDesc& in, const BitmapDesc& out);
-void reduce_and_8(const BitmapDesc& in, const BitmapDesc& out);
-
-// The same with the records passed by address, and reduce_image on records.
-inline void reduce_or_2(const BitmapDesc* in, const BitmapDesc* out) { reduce_or_2(*in, *out); }
-inline void reduce_and_2(const BitmapDesc* in, const BitmapDesc* out) { reduce_and_2(*in, *out); }
-inline void reduce_or_4(const BitmapDesc* in, const BitmapDesc* out) { reduce_or_4(*in, *out); }
-inline void reduce_and_4(const BitmapDesc* in, const BitmapDesc* out) { reduce_and_4(*in, *out); }
-inline void reduce_or_8(const BitmapDesc* in, const BitmapDesc* out) { reduce_or_8(*in, *out); }
-inline void reduce_and_8(const BitmapDesc* in, const BitmapDesc* out) { reduce_and_8(*in, *out); }
-inline HGLOBAL reduce_image(BitmapDesc& out, const BitmapDesc& in, int32_t factor, int32_t mode) {
-    return reduce_image(&out, &in, factor, mode);
-}
+void reduce_or_2(const BitmapDesc& in, BitmapDesc* out);
+void reduce_and_2(const BitmapDesc& in, BitmapDesc* out);
+void reduce_or_4(const BitmapDesc& in, BitmapDesc* out);
+void reduce_and_4(const BitmapDesc& in, BitmapDesc* out);
+void reduce_or_8(const BitmapDesc& in, BitmapDesc* out);
+void reduce_and_8(const BitmapDesc& in, BitmapDesc* out);
 
 }  // namespace qmv
 

@@ -83,16 +83,16 @@ int32_t fit_affine_bounds(const InclusiveRect& rect, ResampleMatrix* m, int32_t*
     return 0;
 }
 
-void resample_affine_1bit(CABitmap* destination, const CABitmap* source, const ResampleMatrix* m) {
+void resample_affine_1bit(CABitmap* destination, const CABitmap& source, const ResampleMatrix& m) {
     if (destination->height <= 0 || destination->stride <= 0) return;
     memset(destination->data, 0, static_cast<size_t>(destination->height) * static_cast<size_t>(destination->stride));
 
     // (int) conversions of the 32-bit kernel, kept as they are wherever
     // they fit.
-    const int64_t x0 = trunc_to_int64(kFixedOne * (0.5 - m->m0 * m->m4 - m->m1 * m->m5));
-    const int64_t y0 = trunc_to_int64(kFixedOne * (0.5 - m->m2 * m->m4 - m->m3 * m->m5));
-    const int64_t dxu = trunc_to_int64(kFixedOne * m->m0), dyu = trunc_to_int64(kFixedOne * m->m2);
-    const int64_t dxv = trunc_to_int64(kFixedOne * m->m1), dyv = trunc_to_int64(kFixedOne * m->m3);
+    const int64_t x0 = trunc_to_int64(kFixedOne * (0.5 - m.m0 * m.m4 - m.m1 * m.m5));
+    const int64_t y0 = trunc_to_int64(kFixedOne * (0.5 - m.m2 * m.m4 - m.m3 * m.m5));
+    const int64_t dxu = trunc_to_int64(kFixedOne * m.m0), dyu = trunc_to_int64(kFixedOne * m.m2);
+    const int64_t dxv = trunc_to_int64(kFixedOne * m.m1), dyv = trunc_to_int64(kFixedOne * m.m3);
     // Every position the walk reaches must fit 64 bits; a map that goes
     // further reaches no pixel a real page has, and nothing is taken.
     const double reach_x = fabs(static_cast<double>(x0)) + fabs(static_cast<double>(dxu)) * destination->width +
@@ -100,8 +100,8 @@ void resample_affine_1bit(CABitmap* destination, const CABitmap* source, const R
     const double reach_y = fabs(static_cast<double>(y0)) + fabs(static_cast<double>(dyu)) * destination->width +
                            fabs(static_cast<double>(dyv)) * destination->height;
     if (!(reach_x < 4e18 && reach_y < 4e18)) return;
-    const int64_t x_end = static_cast<int64_t>(source->width) * 65536;
-    const int64_t y_end = static_cast<int64_t>(source->height) * 65536;
+    const int64_t x_end = static_cast<int64_t>(source.width) * 65536;
+    const int64_t y_end = static_cast<int64_t>(source.height) * 65536;
 
     int64_t row_x = x0, row_y = y0;
     for (int32_t v = 0; v < destination->height; ++v, row_x += dxv, row_y += dyv) {
@@ -110,26 +110,26 @@ void resample_affine_1bit(CABitmap* destination, const CABitmap* source, const R
         for (int32_t u = 0; u < destination->width; ++u, X += dxu, Y += dyu) {
             if (X < 0 || X >= x_end || Y < 0 || Y >= y_end) continue;
             const int64_t sx = X >> 16, sy = Y >> 16;
-            const uint8_t* in = source->data + static_cast<ptrdiff_t>(sy) * source->stride;
+            const uint8_t* in = source.data + static_cast<ptrdiff_t>(sy) * source.stride;
             if (in[sx >> 3] & (0x80 >> (sx & 7))) out[u >> 3] |= static_cast<uint8_t>(0x80 >> (u & 7));
         }
     }
 }
 
-void resample_affine_pixels(CABitmap* destination, const ResampleMatrix* m, const CABitmap* source, int32_t left,
+void resample_affine_pixels(CABitmap* destination, const ResampleMatrix& m, const CABitmap& source, int32_t left,
                             int32_t top, int32_t right, int32_t bottom) {
     for (int32_t v = 0; v < destination->height; ++v) {
         for (int32_t u = 0; u < destination->width; ++u) {
-            const int32_t x = trunc_to_int32(m->m0 * (u - m->m4) + m->m1 * (v - m->m5));
-            const int32_t y = trunc_to_int32(m->m2 * (u - m->m4) + m->m3 * (v - m->m5));
+            const int32_t x = trunc_to_int32(m.m0 * (u - m.m4) + m.m1 * (v - m.m5));
+            const int32_t y = trunc_to_int32(m.m2 * (u - m.m4) + m.m3 * (v - m.m5));
             if (x < left || x > right || y < top || y > bottom) continue;
             int32_t value = 0;
-            if (source->GetPixel(x, y, &value) == 0) destination->SetPixel(u, v, value);
+            if (source.GetPixel(x, y, &value) == 0) destination->SetPixel(u, v, value);
         }
     }
 }
 
-int32_t CABitmap::RotateResampled(const CABitmap& source, const InclusiveRect* rect, double angle, int32_t) {
+int32_t CABitmap::RotateResampled(const CABitmap& source, const InclusiveRect& rect, double angle, int32_t) {
     // A source with pixels but no block would be read through null. One
     // without pixels, and a rectangle left of or above the source (which
     // clipping leaves inverted), are turned like any other: no source pixel
@@ -153,17 +153,17 @@ int32_t CABitmap::RotateResampled(const CABitmap& source, const InclusiveRect* r
     }
     const bool whole = r.left == 0 && r.top == 0 && r.right + 1 == source.width && r.bottom + 1 == source.height;
     if (source.bpp == 1 && whole) {
-        resample_affine_1bit(&turned, &source, &m);
+        resample_affine_1bit(&turned, source, m);
     } else {
-        resample_affine_pixels(&turned, &m, &source, r.left, r.top, r.right, r.bottom);
+        resample_affine_pixels(&turned, m, source, r.left, r.top, r.right, r.bottom);
     }
-    TakeOver(turned);
+    TakeOver(&turned);
     return 0;
 }
 
 int32_t CABitmap::RotateResampled(const CABitmap& source, double angle, int32_t unused) {
     const InclusiveRect whole{0, 0, source.width - 1, source.height - 1};
-    return RotateResampled(source, &whole, angle, unused);
+    return RotateResampled(source, whole, angle, unused);
 }
 
 }  // namespace qmv

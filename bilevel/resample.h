@@ -30,25 +30,12 @@ int32_t fit_affine_bounds(const InclusiveRect& rect, ResampleMatrix* m, int32_t*
 // 1-bit source and destination: the nearest source pixel (halfway positions
 // take the higher one) in 16.16 fixed point. Positions are carried in 64
 // bits, so they stay exact on pages of any size.
-void resample_affine_1bit(CABitmap* destination, const CABitmap* source, const ResampleMatrix* m);
+void resample_affine_1bit(CABitmap* destination, const CABitmap& source, const ResampleMatrix& m);
 
 // Any depth, through GetPixel and SetPixel, source positions truncated;
 // only pixels inside the inclusive source rectangle are taken.
-void resample_affine_pixels(CABitmap* destination, const ResampleMatrix* m, const CABitmap* source, int32_t left,
+void resample_affine_pixels(CABitmap* destination, const ResampleMatrix& m, const CABitmap& source, int32_t left,
                             int32_t top, int32_t right, int32_t bottom);
-
-// The matrix and bitmaps by reference, the rectangle by address.
-inline double invert_matrix_2x2(ResampleMatrix& m) { return invert_matrix_2x2(&m); }
-inline int32_t fit_affine_bounds(const InclusiveRect* rect, ResampleMatrix* m, int32_t* width, int32_t* height) {
-    return fit_affine_bounds(*rect, m, width, height);
-}
-inline void resample_affine_1bit(CABitmap& destination, const CABitmap& source, const ResampleMatrix& m) {
-    resample_affine_1bit(&destination, &source, &m);
-}
-inline void resample_affine_pixels(CABitmap& destination, const ResampleMatrix& m, const CABitmap& source,
-                                   int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    resample_affine_pixels(&destination, &m, &source, left, top, right, bottom);
-}
 
 }  // namespace qmv
 

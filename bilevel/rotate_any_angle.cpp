@@ -52,32 +52,32 @@ void mapped_corners(const FixedRotation& m, int32_t width, int32_t height, Point
     corner[3] = {m.offX + m.m01 * h, m.offY + m.m11 * h};
 }
 
-bool source_ok(const BitmapDesc* s) {
-    return s->data && s->bpp == 1 && s->width >= 1 && s->height >= 1 &&
-           s->stride >= (static_cast<int64_t>(s->width) + 7) / 8;
+bool source_ok(const BitmapDesc& s) {
+    return s.data && s.bpp == 1 && s.width >= 1 && s.height >= 1 &&
+           s.stride >= (static_cast<int64_t>(s.width) + 7) / 8;
 }
 
 // The kernels' positions X = offX - m10 y + m00 x, Y = offY + m00 y + m10 x
 // over the source rectangle are extreme at its corners; all of them must map
 // inside the columns and the rows plus the spare one.
-bool mapping_fits(const BitmapDesc* d, const BitmapDesc* s, const FixedRotation* m) {
-    if (d->width < 1 || d->height < 1 || d->stride < (static_cast<int64_t>(d->width) + 7) / 8) return false;
-    const int64_t w = s->width - 1, h = s->height - 1;
+bool mapping_fits(const BitmapDesc& d, const BitmapDesc& s, const FixedRotation& m) {
+    if (d.width < 1 || d.height < 1 || d.stride < (static_cast<int64_t>(d.width) + 7) / 8) return false;
+    const int64_t w = s.width - 1, h = s.height - 1;
     for (int i = 0; i < 4; ++i) {
         const int64_t x = (i & 1) ? w : 0, y = (i & 2) ? h : 0;
-        const int64_t X = m->offX + static_cast<int64_t>(m->m00) * x - static_cast<int64_t>(m->m10) * y;
-        const int64_t Y = m->offY + static_cast<int64_t>(m->m10) * x + static_cast<int64_t>(m->m00) * y;
-        if (X < 0 || Y < 0 || (X >> 16) >= d->width || (Y >> 16) >= d->height) return false;
+        const int64_t X = m.offX + static_cast<int64_t>(m.m00) * x - static_cast<int64_t>(m.m10) * y;
+        const int64_t Y = m.offY + static_cast<int64_t>(m.m10) * x + static_cast<int64_t>(m.m00) * y;
+        if (X < 0 || Y < 0 || (X >> 16) >= d.width || (Y >> 16) >= d.height) return false;
     }
     return true;
 }
 
 template <bool NextNeighbour>
-int32_t map_forward(BitmapDesc* d, const BitmapDesc* s, const FixedRotation* m) {
-    if (!source_ok(s) || !d->data || !mapping_fits(d, s, m)) return -1;
+int32_t map_forward(BitmapDesc* d, const BitmapDesc& s, const FixedRotation& m) {
+    if (!source_ok(s) || !d->data || !mapping_fits(*d, s, m)) return -1;
     memset(d->data, 0, static_cast<size_t>(d->height) * static_cast<size_t>(d->stride));
 
-    const int64_t m00 = m->m00, m10 = m->m10;
+    const int64_t m00 = m.m00, m10 = m.m10;
     const ptrdiff_t out_stride = d->stride;
     auto plot = [&](int64_t X, int64_t Y) {
         const int64_t column = X >> 16, row = Y >> 16;
@@ -92,10 +92,10 @@ int32_t map_forward(BitmapDesc* d, const BitmapDesc* s, const FixedRotation* m) 
         }
     };
 
-    const int32_t whole_bytes = s->width / 8;
-    for (int32_t y = 0; y < s->height; ++y) {
-        const uint8_t* row = s->data + static_cast<ptrdiff_t>(y) * s->stride;
-        int64_t X = m->offX - m10 * y, Y = m->offY + m00 * y;
+    const int32_t whole_bytes = s.width / 8;
+    for (int32_t y = 0; y < s.height; ++y) {
+        const uint8_t* row = s.data + static_cast<ptrdiff_t>(y) * s.stride;
+        int64_t X = m.offX - m10 * y, Y = m.offY + m00 * y;
         for (int32_t j = 0; j < whole_bytes; ++j) {
             const uint8_t v = row[j];
             if (v == 0) {
@@ -111,7 +111,7 @@ int32_t map_forward(BitmapDesc* d, const BitmapDesc* s, const FixedRotation* m) 
                 if (v & (0x80 >> k)) plot(X, Y);
             }
         }
-        for (int32_t x = whole_bytes * 8; x < s->width; ++x, X += m00, Y += m10) {
+        for (int32_t x = whole_bytes * 8; x < s.width; ++x, X += m00, Y += m10) {
             if (row[x >> 3] & (0x80 >> (x & 7))) plot(X, Y);
         }
     }
@@ -173,8 +173,8 @@ FixedRotation fixed_rotation_for(double angle) {
     return m;
 }
 
-int32_t bilevel_rotated_extent(const BitmapDesc* source, FixedRotation* m, BitmapDesc* destination) {
-    const int64_t w = source->width - 1, h = source->height - 1;
+int32_t bilevel_rotated_extent(const BitmapDesc& source, FixedRotation* m, BitmapDesc* destination) {
+    const int64_t w = source.width - 1, h = source.height - 1;
     const int64_t xs[4] = {0, m->m00 * w, m->m01 * h, m->m00 * w + m->m01 * h};
     const int64_t ys[4] = {0, m->m10 * w, m->m11 * h, m->m10 * w + m->m11 * h};
     int64_t min_x = xs[0], max_x = xs[0], min_y = ys[0], max_y = ys[0];
@@ -195,11 +195,11 @@ int32_t bilevel_rotated_extent(const BitmapDesc* source, FixedRotation* m, Bitma
     return 0;
 }
 
-int32_t rotate_bilevel_pos(BitmapDesc* destination, const BitmapDesc* source, const FixedRotation* m) {
+int32_t rotate_bilevel_pos(BitmapDesc* destination, const BitmapDesc& source, const FixedRotation& m) {
     return map_forward<true>(destination, source, m);
 }
 
-int32_t rotate_bilevel_neg(BitmapDesc* destination, const BitmapDesc* source, const FixedRotation* m) {
+int32_t rotate_bilevel_neg(BitmapDesc* destination, const BitmapDesc& source, const FixedRotation& m) {
     return map_forward<false>(destination, source, m);
 }
 
@@ -218,11 +218,11 @@ int32_t segment_x_at(int32_t y, int32_t x0, int32_t y0, int32_t x1, int32_t y1) 
 // turns of less than a quarter either way, and the same corners renamed a
 // quarter or a half round for larger turns, so that every sweep paints away
 // from the page and none divides by an edge's zero extent.
-void draw_rotated_frame(const FixedRotation* m, BitmapDesc* destination, const BitmapDesc* source) {
-    if (source->width < 2 || source->height < 2) return;
+void draw_rotated_frame(const FixedRotation& m, BitmapDesc* destination, const BitmapDesc& source) {
+    if (source.width < 2 || source.height < 2) return;
     if (destination->width > kMaxFixed16Side || destination->height > kMaxFixed16Side) return;
     Point16 corner[4];
-    mapped_corners(*m, source->width, source->height, corner);
+    mapped_corners(m, source.width, source.height, corner);
     for (const Point16& p : corner) {
         if (p.x < INT32_MIN || p.x > INT32_MAX || p.y < INT32_MIN || p.y > INT32_MAX) return;
     }
@@ -232,11 +232,11 @@ void draw_rotated_frame(const FixedRotation* m, BitmapDesc* destination, const B
     // names; further round, the names move on by a quarter so that the edges
     // swept by columns are again the upper and lower ones.
     int32_t quarter;
-    if (m->m00 > 0) {
+    if (m.m00 > 0) {
         quarter = 0;
-    } else if (m->m10 > 0) {
+    } else if (m.m10 > 0) {
         quarter = 1;
-    } else if (m->m00 < 0) {
+    } else if (m.m00 < 0) {
         quarter = 2;
     } else {
         quarter = 3;
@@ -268,7 +268,7 @@ void draw_rotated_frame(const FixedRotation* m, BitmapDesc* destination, const B
     }
 }
 
-HGLOBAL rotate_bilevel(BitmapDesc* destination, const BitmapDesc* source, double angle, int32_t drawFrame) {
+HGLOBAL rotate_bilevel(BitmapDesc* destination, const BitmapDesc& source, double angle, int32_t drawFrame) {
     if (!source_ok(source) || !isfinite(angle)) return nullptr;
     FixedRotation m = fixed_rotation_for(angle);
     BitmapDesc turned;
@@ -279,13 +279,13 @@ HGLOBAL rotate_bilevel(BitmapDesc* destination, const BitmapDesc* source, double
     if (!block) return nullptr;
     turned.height -= 1;  // `size` still counts the spare row
 
-    const int32_t mapped = angle > 0 ? rotate_bilevel_pos(&turned, source, &m) : rotate_bilevel_neg(&turned, source, &m);
+    const int32_t mapped = angle > 0 ? rotate_bilevel_pos(&turned, source, m) : rotate_bilevel_neg(&turned, source, m);
     if (mapped != 0) {
         GlobalUnlock(block);
         GlobalFree(block);
         return nullptr;
     }
-    if (drawFrame != 0 && angle != 0) draw_rotated_frame(&m, &turned, source);
+    if (drawFrame != 0 && angle != 0) draw_rotated_frame(m, &turned, source);
     *destination = turned;
     return block;
 }
@@ -294,7 +294,7 @@ int32_t CABitmap::RotateArbitrary(const CABitmap& source, double angle, int32_t 
     BitmapDesc in, turned;
     source.ExportRecord(&in);
     // Rotated before this object lets go of its pixels: the source may be it.
-    HGLOBAL block = rotate_bilevel(&turned, &in, angle, drawFrame);
+    HGLOBAL block = rotate_bilevel(&turned, in, angle, drawFrame);
     Release();
     if (!block) return -1;
     Attach(turned);

@@ -11,7 +11,7 @@
 
 #include <stdint.h>
 
-#include "page/records.h"
+#include "bilevel/bitmap_desc.h"
 
 namespace qmv {
 
@@ -34,20 +34,20 @@ FixedRotation fixed_rotation_for(double angle);
 // Sets the offsets of m and the destination's width and height from the
 // four mapped corners of the source. 0, or -1 when the turned page would be
 // wider or higher than 2^31 - 2 pixels (nothing written).
-int32_t bilevel_rotated_extent(const BitmapDesc* source, FixedRotation* m, BitmapDesc* destination);
+int32_t bilevel_rotated_extent(const BitmapDesc& source, FixedRotation* m, BitmapDesc* destination);
 
 // The forward-mapping kernels for angles above 0 (gap test against the next
 // pixel of the row) and at or below 0 (against the previous one). The
 // destination is cleared first; its block must hold height + 1 rows. 0, or
 // -1 with nothing written when the mapped page would not lie inside
 // width x (height + 1).
-int32_t rotate_bilevel_pos(BitmapDesc* destination, const BitmapDesc* source, const FixedRotation* m);
-int32_t rotate_bilevel_neg(BitmapDesc* destination, const BitmapDesc* source, const FixedRotation* m);
+int32_t rotate_bilevel_pos(BitmapDesc* destination, const BitmapDesc& source, const FixedRotation& m);
+int32_t rotate_bilevel_neg(BitmapDesc* destination, const BitmapDesc& source, const FixedRotation& m);
 
 // Paints the output outside the turned page as ink, edge pixels included.
 // Pages one pixel wide or high have no edges to paint from, and outputs over
 // 32767 pixels no 16.16 positions: for them nothing is painted.
-void draw_rotated_frame(const FixedRotation* m, BitmapDesc* destination, const BitmapDesc* source);
+void draw_rotated_frame(const FixedRotation& m, BitmapDesc* destination, const BitmapDesc& source);
 
 // The row at output column x (the column at output row y) of the line
 // through the 16.16 points (x0, y0) and (x1, y1), in Fixed16 arithmetic

@@ -46,7 +46,7 @@ const uint8_t first_bits_masks[8] = {0x80, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC, 0xFE, 0
 namespace {
 
 const uint8_t* row_of(const CABitmap& b, int32_t y) { return b.data + static_cast<ptrdiff_t>(y) * b.stride; }
-uint8_t* row_of(CABitmap& b, int32_t y) { return b.data + static_cast<ptrdiff_t>(y) * b.stride; }
+uint8_t* row_of(CABitmap* b, int32_t y) { return b->data + static_cast<ptrdiff_t>(y) * b->stride; }
 
 // Source byte j of a rectangle row with the bits outside the rectangle cleared.
 uint8_t rect_byte(const uint8_t* row, int32_t j, const InclusiveRect& r) {
@@ -58,22 +58,22 @@ uint8_t rect_byte(const uint8_t* row, int32_t j, const InclusiveRect& r) {
 
 // Sets output column `column` in row first_row + direction * k for every
 // set bit k of `v` (k = 0 for the most significant bit).
-void set_column_bits(CABitmap& out, uint8_t v, int32_t first_row, int32_t direction, int32_t column) {
+void set_column_bits(CABitmap* out, uint8_t v, int32_t first_row, int32_t direction, int32_t column) {
     const uint8_t bit = static_cast<uint8_t>(0x80 >> (column & 7));
-    uint8_t* const column_byte = out.data + (column >> 3);
+    uint8_t* const column_byte = out->data + (column >> 3);
     if (v == 0xFF) {
         for (int32_t k = 0; k < 8; ++k) {
-            column_byte[static_cast<ptrdiff_t>(first_row + direction * k) * out.stride] |= bit;
+            column_byte[static_cast<ptrdiff_t>(first_row + direction * k) * out->stride] |= bit;
         }
         return;
     }
     for (int32_t k = 0; k < 8; ++k) {
-        if (v & (0x80 >> k)) column_byte[static_cast<ptrdiff_t>(first_row + direction * k) * out.stride] |= bit;
+        if (v & (0x80 >> k)) column_byte[static_cast<ptrdiff_t>(first_row + direction * k) * out->stride] |= bit;
     }
 }
 
 // The output starts all 0; bits are only set.
-void turn_bits_cw90(const CABitmap& src, const InclusiveRect& r, CABitmap& out) {
+void turn_bits_cw90(const CABitmap& src, const InclusiveRect& r, CABitmap* out) {
     const int32_t j0 = r.left >> 3, j1 = r.right >> 3;
     for (int32_t y = r.top; y <= r.bottom; ++y) {
         const uint8_t* row = row_of(src, y);
@@ -86,7 +86,7 @@ void turn_bits_cw90(const CABitmap& src, const InclusiveRect& r, CABitmap& out) 
     }
 }
 
-void turn_bits_ccw90(const CABitmap& src, const InclusiveRect& r, CABitmap& out) {
+void turn_bits_ccw90(const CABitmap& src, const InclusiveRect& r, CABitmap* out) {
     const int32_t j0 = r.left >> 3, j1 = r.right >> 3;
     for (int32_t y = r.bottom; y >= r.top; --y) {
         const uint8_t* row = row_of(src, y);
@@ -100,7 +100,7 @@ void turn_bits_ccw90(const CABitmap& src, const InclusiveRect& r, CABitmap& out)
     }
 }
 
-void turn_bits_180(const CABitmap& src, const InclusiveRect& r, CABitmap& out) {
+void turn_bits_180(const CABitmap& src, const InclusiveRect& r, CABitmap* out) {
     const int32_t j0 = r.left >> 3, j1 = r.right >> 3;
     const int32_t s = 7 - (r.right & 7);
     const int32_t out_bytes = (r.Width() + 7) / 8;
@@ -118,26 +118,32 @@ void turn_bits_180(const CABitmap& src, const InclusiveRect& r, CABitmap& out) {
     }
 }
 
-void turn_pixels(const CABitmap& src, const InclusiveRect& r, int32_t quarters, CABitmap& out) {
+void turn_pixels(const CABitmap& src, const InclusiveRect& r, int32_t quarters, CABitmap* out) {
     for (int32_t y = r.top; y <= r.bottom; ++y) {
         for (int32_t x = r.left; x <= r.right; ++x) {
             int32_t v = 0;
             src.GetPixel(x, y, &v);
             switch (quarters) {
-                case 1: out.SetPixel(r.bottom - y, x - r.left, v); break;
-                case 2: out.SetPixel(r.right - x, r.bottom - y, v); break;
-                default: out.SetPixel(y - r.top, r.right - x, v); break;
+                case 1: out->SetPixel(r.bottom - y, x - r.left, v); break;
+                case 2: out->SetPixel(r.right - x, r.bottom - y, v); break;
+                default: out->SetPixel(y - r.top, r.right - x, v); break;
             }
         }
     }
 }
 
+// The rectangle of every pixel, which clipping leaves as it is; a bitmap
+// without pixels is refused before its rectangle is looked at.
+InclusiveRect whole_bitmap(const CABitmap& b) {
+    return InclusiveRect{0, 0, b.width < 1 ? 0 : b.width - 1, b.height < 1 ? 0 : b.height - 1};
+}
+
 }  // namespace
 
-int32_t CABitmap::RotateQuarters(const CABitmap& source, const InclusiveRect* rect, int32_t quarters) {
+int32_t CABitmap::RotateQuarters(const CABitmap& source, const InclusiveRect& rect, int32_t quarters) {
     if (source.width < 1 || source.height < 1 || !source.data) return -1;
-    InclusiveRect r{0, 0, source.width - 1, source.height - 1};
-    if (rect) source.ClipBounds(rect, &r);
+    InclusiveRect r;
+    source.ClipBounds(rect, &r);
     // Clipping leaves a rectangle left of or above the source inverted.
     if (r.right < r.left || r.bottom < r.top) return -1;
 
@@ -150,22 +156,22 @@ int32_t CABitmap::RotateQuarters(const CABitmap& source, const InclusiveRect* re
     }
     if (source.bpp == 1) {
         switch (quarters) {
-            case 1: turn_bits_cw90(source, r, turned); break;
-            case 2: turn_bits_180(source, r, turned); break;
-            default: turn_bits_ccw90(source, r, turned); break;
+            case 1: turn_bits_cw90(source, r, &turned); break;
+            case 2: turn_bits_180(source, r, &turned); break;
+            default: turn_bits_ccw90(source, r, &turned); break;
         }
     } else {
-        turn_pixels(source, r, quarters, turned);
+        turn_pixels(source, r, quarters, &turned);
     }
-    TakeOver(turned);
+    TakeOver(&turned);
     return 0;
 }
 
-int32_t CABitmap::Rotate90(const CABitmap& source, const InclusiveRect* rect) { return RotateQuarters(source, rect, 1); }
-int32_t CABitmap::Rotate180(const CABitmap& source, const InclusiveRect* rect) { return RotateQuarters(source, rect, 2); }
-int32_t CABitmap::Rotate270(const CABitmap& source, const InclusiveRect* rect) { return RotateQuarters(source, rect, 3); }
-int32_t CABitmap::Rotate90(const CABitmap& source) { return RotateQuarters(source, nullptr, 1); }
-int32_t CABitmap::Rotate180(const CABitmap& source) { return RotateQuarters(source, nullptr, 2); }
-int32_t CABitmap::Rotate270(const CABitmap& source) { return RotateQuarters(source, nullptr, 3); }
+int32_t CABitmap::Rotate90(const CABitmap& source, const InclusiveRect& rect) { return RotateQuarters(source, rect, 1); }
+int32_t CABitmap::Rotate180(const CABitmap& source, const InclusiveRect& rect) { return RotateQuarters(source, rect, 2); }
+int32_t CABitmap::Rotate270(const CABitmap& source, const InclusiveRect& rect) { return RotateQuarters(source, rect, 3); }
+int32_t CABitmap::Rotate90(const CABitmap& source) { return RotateQuarters(source, whole_bitmap(source), 1); }
+int32_t CABitmap::Rotate180(const CABitmap& source) { return RotateQuarters(source, whole_bitmap(source), 2); }
+int32_t CABitmap::Rotate270(const CABitmap& source) { return RotateQuarters(source, whole_bitmap(source), 3); }
 
 }  // namespace qmv

@@ -42,7 +42,7 @@ int32_t detect_skew_gray(const ImageDesc* page, double* angle, const char* modul
                       page->bpp, page->bgr != 0 ? 1 : 0, buffer, bits.stride);
 
     double measured = 0;
-    const int32_t result = detect_skew_in_image(&bits, page->xres, &measured, kVoteOn, moduleDir, kSkewMaxAngle);
+    const int32_t result = detect_skew_in_image(bits, page->xres, &measured, kVoteOn, moduleDir, kSkewMaxAngle);
     heap_free(buffer);
     if (result == -1) return -1;
     if (result == orientation_undecided) {
@@ -125,7 +125,11 @@ int32_t crop_gray_to_content(const ImageDesc* source, ImageDesc* output) {
 using namespace qmv;
 
 extern "C" QMV_ENTRY BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) select_cpu_level();
+    if (reason == DLL_PROCESS_ATTACH) {
+        select_cpu_level();
+        // Found here once; rotations only read it.
+        build_settings_path();
+    }
     return 1;
 }
 
@@ -142,7 +146,7 @@ extern "C" QMV_ENTRY int32_t qmv_tilta(ImageDesc* page, int32_t, int32_t, float*
     if (page->bpp == 1) {
         BitmapDesc bits;
         to_bitmap_desc(page, &bits);
-        result = detect_skew_in_image(&bits, page->xres, &angle, kVoteOn, directory, kSkewMaxAngle);
+        result = detect_skew_in_image(bits, page->xres, &angle, kVoteOn, directory, kSkewMaxAngle);
     } else {
         result = detect_skew_gray(page, &angle, directory);
     }

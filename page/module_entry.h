@@ -1,5 +1,5 @@
-// The module's boundary: the load hook, the two exports and the page
-// routines behind them.
+// The module's boundary: the load hook (DllMain, declared with the platform
+// layer that runs it), the two exports and the page routines behind them.
 #ifndef QMV_PAGE_MODULE_ENTRY_H
 #define QMV_PAGE_MODULE_ENTRY_H
 
@@ -9,9 +9,6 @@
 #include "platform/platform.h"
 
 namespace qmv {
-
-// The library's own file name, under which it looks itself up.
-constexpr const char* kModuleFileName = "qmvtilta.dll";
 
 // Measured angles beyond this many degrees either way are not reliable.
 constexpr double kReliableAngleLimit = 5.3;
@@ -39,7 +36,5 @@ constexpr int32_t kCropNoContent = -1;
 int32_t crop_gray_to_content(const ImageDesc* source, ImageDesc* output);
 
 }  // namespace qmv
-
-extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved);
 
 #endif  // QMV_PAGE_MODULE_ENTRY_H

@@ -1,22 +1,14 @@
-// The module's own page record, and the conversions between it and the
-// exported ImageDesc.
+// The conversions between the exported page record ImageDesc and the
+// module's own BitmapDesc.
 #ifndef QMV_PAGE_RECORDS_H
 #define QMV_PAGE_RECORDS_H
 
 #include <stdint.h>
 
+#include "bilevel/bitmap_desc.h"
 #include "include/qmvtilta.h"
 
 namespace qmv {
-
-struct BitmapDesc {
-    uint8_t* data;   // top row
-    int32_t size;    // height * stride
-    uint8_t bpp;     // bits per pixel
-    int32_t width;   // pixels per row
-    int32_t height;  // rows
-    int32_t stride;  // bytes per row
-};
 
 // Clears `out`, then copies width, height, stride and data; bpp is the low
 // byte of the exported field and size = height * stride.

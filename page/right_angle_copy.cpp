@@ -48,7 +48,7 @@ HGLOBAL copy_turned(BitmapDesc* destination, const BitmapDesc* source, bool swap
     const int32_t width = swaps_sides ? source->height : source->width;
     const int32_t height = swaps_sides ? source->width : source->height;
     HGLOBAL block = allocate_page_block(destination, width, height, source->bpp,
-                                        padded_row_bytes(source->bpp, width));
+                                        padded_row_bytes(source->bpp, width), BlockFill::zeroed);
     if (!block) return nullptr;
     if (pixel_bytes == 1) {
         copy_pixels<1>(source, destination, place);
@@ -61,7 +61,8 @@ HGLOBAL copy_turned(BitmapDesc* destination, const BitmapDesc* source, bool swap
 HGLOBAL copy_upright(BitmapDesc* destination, const BitmapDesc* source) {
     const int64_t row_bytes = padded_row_bytes(source->bpp, source->width);
     if (row_bytes < 0) return nullptr;
-    HGLOBAL block = allocate_page_block(destination, source->width, source->height, source->bpp, row_bytes);
+    HGLOBAL block =
+        allocate_page_block(destination, source->width, source->height, source->bpp, row_bytes, BlockFill::zeroed);
     if (!block) return nullptr;
     const size_t copied = static_cast<size_t>(source->stride < row_bytes ? source->stride : row_bytes);
     for (int32_t y = 0; y < source->height; ++y) {
@@ -80,27 +81,6 @@ int64_t padded_row_bytes(int32_t bpp, int64_t n) {
         case 24: return ((3 * n + 3) / 4) * 4;
         default: return -1;
     }
-}
-
-HGLOBAL allocate_page_block(BitmapDesc* destination, int32_t width, int32_t height, uint8_t bpp,
-                            int64_t row_bytes) {
-    if (width < 1 || height < 1 || row_bytes < 1 || row_bytes > INT32_MAX) return nullptr;
-    const int64_t bytes = row_bytes * height;
-    if (bytes > INT32_MAX) return nullptr;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(bytes));
-    if (!block) return nullptr;
-    void* data = GlobalLock(block);
-    if (!data) {
-        GlobalFree(block);
-        return nullptr;
-    }
-    destination->size = static_cast<int32_t>(bytes);
-    destination->bpp = bpp;
-    destination->width = width;
-    destination->height = height;
-    destination->stride = static_cast<int32_t>(row_bytes);
-    destination->data = static_cast<uint8_t*>(data);
-    return block;
 }
 
 HGLOBAL copy_rotated_cw90(BitmapDesc* destination, const BitmapDesc* source) {

@@ -24,12 +24,6 @@ HGLOBAL copy_rotated_cw90(BitmapDesc* destination, const BitmapDesc* source);
 HGLOBAL copy_rotated_180(BitmapDesc* destination, const BitmapDesc* source);
 HGLOBAL copy_rotated_ccw90(BitmapDesc* destination, const BitmapDesc* source);
 
-// A zeroed, locked block of `height` rows of `row_bytes` for `destination`,
-// whose record it fills; 0 when the block cannot be had or would not fit
-// 32-bit sizes.
-HGLOBAL allocate_page_block(BitmapDesc* destination, int32_t width, int32_t height, uint8_t bpp,
-                            int64_t row_bytes);
-
 }  // namespace qmv
 
 #endif  // QMV_PAGE_RIGHT_ANGLE_COPY_H

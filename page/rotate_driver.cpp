@@ -45,25 +45,13 @@ HGLOBAL rotate_other_angle(BitmapDesc* destination, const BitmapDesc* source, in
         width = static_cast<int64_t>(w);
     }
     const int64_t stride = keep_padding ? ((source->bpp * width + 31) / 32) * 4 : (source->bpp / 8) * width;
-    const int64_t size = height * stride;
-    if (stride > INT32_MAX || size > INT32_MAX) return nullptr;
-
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(size));
-    if (!block) return nullptr;
-    void* data = GlobalLock(block);
-    if (!data) {
-        GlobalFree(block);
-        return nullptr;
-    }
     BitmapDesc turned;
-    turned.data = static_cast<uint8_t*>(data);
-    turned.size = static_cast<int32_t>(size);
-    turned.bpp = source->bpp;
-    turned.width = static_cast<int32_t>(width);
-    turned.height = static_cast<int32_t>(height);
-    turned.stride = static_cast<int32_t>(stride);
+    // Every byte is laid with the background below.
+    HGLOBAL block = allocate_page_block(&turned, static_cast<int32_t>(width), static_cast<int32_t>(height),
+                                        source->bpp, stride, BlockFill::as_is);
+    if (!block) return nullptr;
 
-    memset(turned.data, kWhite, static_cast<size_t>(size));
+    memset(turned.data, kWhite, static_cast<size_t>(turned.size));
     // The gradient is defined for 3-byte pixels; other pages stay on white.
     if (mode == kModeGradient && source->bpp == 24) fill_vertical_gradient(source, &turned);
 
@@ -92,7 +80,6 @@ bool normalize_angle(double* angle) {
 
 HGLOBAL rotate_image(BitmapDesc* destination, const BitmapDesc* source, const RotateParams* request,
                      double angle, int32_t drawFrame) {
-    build_settings_path();
     const int32_t keep_padding = read_setting_int(kSettingsSection, kRowPaddingKey, 0, nullptr);
 
     double a = angle;
@@ -100,10 +87,10 @@ HGLOBAL rotate_image(BitmapDesc* destination, const BitmapDesc* source, const Ro
 
     if (source->bpp == 1) {
         if (a == 0) return copy_rotated_right_angle(destination, source, 0);
-        if (a == 90) return copy_rotated_bilevel_cw90(destination, source);
-        if (a == 180) return copy_rotated_bilevel_180(destination, source);
-        if (a == 270) return copy_rotated_bilevel_ccw90(destination, source);
-        return rotate_bilevel(destination, source, a, drawFrame);
+        if (a == 90) return copy_rotated_bilevel_cw90(destination, *source);
+        if (a == 180) return copy_rotated_bilevel_180(destination, *source);
+        if (a == 270) return copy_rotated_bilevel_ccw90(destination, *source);
+        return rotate_bilevel(destination, *source, a, drawFrame);
     }
     if (a == 0) {
         HGLOBAL block = copy_rotated_right_angle(destination, source, 0);

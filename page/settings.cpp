@@ -1,6 +1,5 @@
 #include "page/settings.h"
 
-#include <mutex>
 #include <string.h>
 
 #include "platform/platform.h"
@@ -8,12 +7,12 @@
 namespace qmv {
 namespace {
 
-std::mutex path_lock;
-
-}  // namespace
-
+// Written only by build_settings_path, which the load hook runs before any
+// call can read them.
 char module_dir[kModulePathChars];
 char settings_path[kModulePathChars];
+
+}  // namespace
 
 bool find_module_directory(const char* moduleName, char* out) {
     HMODULE self = GetModuleHandleA(moduleName);
@@ -35,28 +34,22 @@ bool find_module_directory(const char* moduleName, char* out) {
 
 int32_t build_settings_path() {
     char directory[kModulePathChars];
-    if (!find_module_directory("QMVTILTA.dll", directory)) return -1;
+    if (!find_module_directory(kModuleFileName, directory)) return -1;
     const size_t directory_length = strlen(directory);
     const size_t file_length = strlen(kSettingsFileName);
     if (directory_length + file_length + 1 > static_cast<size_t>(kModulePathChars)) return -1;
 
-    std::lock_guard<std::mutex> hold(path_lock);
     memcpy(module_dir, directory, directory_length + 1);
     memcpy(settings_path, directory, directory_length);
     memcpy(settings_path + directory_length, kSettingsFileName, file_length + 1);
     return 0;
 }
 
+const char* module_directory_path() { return module_dir; }
+const char* settings_file_path() { return settings_path; }
+
 int32_t read_setting_int(const char* section, const char* key, int32_t defaultValue, const char* file) {
-    char path[kModulePathChars];
-    if (file) {
-        return static_cast<int32_t>(GetPrivateProfileIntA(section, key, defaultValue, file));
-    }
-    {
-        std::lock_guard<std::mutex> hold(path_lock);
-        memcpy(path, settings_path, sizeof path);
-    }
-    return static_cast<int32_t>(GetPrivateProfileIntA(section, key, defaultValue, path));
+    return static_cast<int32_t>(GetPrivateProfileIntA(section, key, defaultValue, file ? file : settings_path));
 }
 
 }  // namespace qmv

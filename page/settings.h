@@ -1,8 +1,9 @@
 // The settings file QMVTILTA.INI beside the library.
 //
-// The path lives in two module-wide buffers of 260 characters, rebuilt by
-// every rotation; they are written and read under one lock so that a
-// concurrent rotation never sees a half-built path.
+// The module's directory and the settings path are found once, when the
+// library is loaded (the load hook runs build_settings_path before any call
+// can be made), and only read afterwards. No call writes them, so calls on
+// any number of threads read a whole path without a lock.
 #ifndef QMV_PAGE_SETTINGS_H
 #define QMV_PAGE_SETTINGS_H
 
@@ -15,17 +16,16 @@ constexpr const char* kSettingsFileName = "QMVTILTA.INI";
 constexpr const char* kSettingsSection = "Harvelin";
 constexpr const char* kRowPaddingKey = "ALINE_4";  // non-zero: keep rows padded to 4 bytes
 
-// The module's directory with its trailing separator, and that directory
-// followed by kSettingsFileName; both empty until the first successful
-// build_settings_path. Only build_settings_path writes them, under its lock;
-// read them while no rotation runs.
-extern char module_dir[kModulePathChars];
-extern char settings_path[kModulePathChars];
-
-// Rebuilds the module directory and the settings path. -1 when the module or
-// its file name cannot be found, or the path would not fit its buffer; the
-// previous path is then kept.
+// Finds the module's directory and builds the settings path beside it: the
+// load hook's work. -1 when the module or its file name cannot be found, or
+// the path would not fit its buffer; the previous path is then kept.
 int32_t build_settings_path();
+
+// What the last successful build_settings_path found: the module's directory
+// with its trailing separator, and that directory followed by
+// kSettingsFileName. Both empty until then.
+const char* module_directory_path();
+const char* settings_file_path();
 
 // GetPrivateProfileIntA(section, key, default, file), the settings path in
 // place of a null file.

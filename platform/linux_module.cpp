@@ -1,7 +1,7 @@
 // The module finding itself on Linux, and the load hook.
 //
 // The library answers to its Windows file name: GetModuleHandleA of
-// "qmvtilta.dll" (any case) is the shared object (or, in a test program, the
+// kModuleFileName (any case) is the shared object (or, in a test program, the
 // executable) that holds this code; its file name is the object's absolute
 // path. No other module name is known.
 #include <dlfcn.h>
@@ -16,11 +16,7 @@
 #include "platform/hook_points.h"
 #include "platform/platform.h"
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved);
-
 namespace {
-
-constexpr const char* kOwnModuleName = "qmvtilta.dll";
 
 thread_local DWORD last_error = ERROR_SUCCESS;
 
@@ -72,7 +68,7 @@ DWORD GetLastError(void) { return last_error; }
 void SetLastError(DWORD code) { last_error = code; }
 
 HMODULE GetModuleHandleA(const char* name) {
-    if (!name || strcasecmp(name, kOwnModuleName) != 0 || qmv::hook_points::module_lookup_fails()) {
+    if (!name || strcasecmp(name, qmv::kModuleFileName) != 0 || qmv::hook_points::module_lookup_fails()) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }

@@ -8,7 +8,8 @@
 //   movable memory   GlobalAlloc, GlobalLock, GlobalUnlock, GlobalFree, GlobalSize
 //   own module       GetModuleHandleA, GetModuleFileNameA, GetLastError
 //   settings         GetPrivateProfileIntA
-//   entry points     QMV_ENTRY (stack realignment), kPathSeparator
+//   entry points     QMV_ENTRY (stack realignment), kPathSeparator,
+//                    kModuleFileName, the load hook DllMain
 //
 // The file calls of the debug bitmap writers are in files.h.
 #ifndef QMV_PLATFORM_PLATFORM_H
@@ -84,5 +85,15 @@ constexpr char kPathSeparator = '/';
 }
 
 #endif
+
+namespace qmv {
+// The library's file name, under which the module looks itself up (in any
+// case, as Windows compares module names).
+constexpr const char* kModuleFileName = "QMVTILTA.dll";
+}  // namespace qmv
+
+// The load hook, defined with the module's exports. Windows runs it when the
+// library is loaded; on Linux linux_module.cpp runs it when the object is.
+extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved);
 
 #endif  // QMV_PLATFORM_PLATFORM_H

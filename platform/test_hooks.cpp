@@ -28,9 +28,25 @@ std::atomic<int> short_write_countdown{-1};
 std::atomic<bool> module_lookup_forced_off{false};
 std::atomic<long> global_blocks{0};
 std::atomic<long> heap_blocks{0};
-std::string own_directory;          // with trailing separator
-std::string directory_without_separator;
-std::string moved_directory;        // reported instead when set
+
+// Made on first use: the load hook may ask for them before this file's
+// objects would otherwise be constructed.
+std::string& own_directory() {  // with trailing separator
+    static std::string directory;
+    return directory;
+}
+std::string& directory_without_separator() {
+    static std::string directory;
+    return directory;
+}
+std::string& moved_directory() {  // reported instead when set
+    static std::string directory;
+    return directory;
+}
+
+// What the library computes when it is loaded, computed again for where
+// the module now says it lives (the processor level is chosen again too).
+void rerun_load_hook() { DllMain(GetModuleHandleA(kModuleFileName), DLL_PROCESS_ATTACH, nullptr); }
 
 std::string program_stem(const char* argv0) {
     std::string name = argv0 ? argv0 : "tests";
@@ -76,8 +92,8 @@ bool file_write_falls_short() { return take_countdown(short_write_countdown); }
 void global_blocks_changed(long delta) { global_blocks += delta; }
 void heap_blocks_changed(long delta) { heap_blocks += delta; }
 const char* module_directory_override() {
-    if (!moved_directory.empty()) return moved_directory.c_str();
-    return directory_without_separator.empty() ? nullptr : directory_without_separator.c_str();
+    if (!moved_directory().empty()) return moved_directory().c_str();
+    return directory_without_separator().empty() ? nullptr : directory_without_separator().c_str();
 }
 }  // namespace hook_points
 
@@ -106,23 +122,30 @@ void prepare_test_process(const char* argv0) {
     _mkdir(directory.c_str());
     // The module looks itself up by its file name; in a test program the code
     // is linked in statically, so load a copy of the DLL built beside it.
-    const std::string copy = directory + "\\QMVTILTA.dll";
-    CopyFileA((base + "QMVTILTA.dll").c_str(), copy.c_str(), FALSE);
+    const std::string copy = directory + kPathSeparator + kModuleFileName;
+    CopyFileA((base + kModuleFileName).c_str(), copy.c_str(), FALSE);
     LoadLibraryA(copy.c_str());
 #else
     mkdir(directory.c_str(), 0755);
-    directory_without_separator = directory;
+    directory_without_separator() = directory;
 #endif
-    own_directory = directory + kPathSeparator;
+    own_directory() = directory + kPathSeparator;
+    // The code linked into the program ran its load hook before this
+    // directory was its own (on Windows never: the program is not loaded as
+    // a library); run it now.
+    rerun_load_hook();
 }
 
-const char* module_directory() { return own_directory.c_str(); }
+const char* module_directory() { return own_directory().c_str(); }
 
-void move_module_directory(const char* directory) { moved_directory = directory ? directory : ""; }
+void move_module_directory(const char* directory) {
+    moved_directory() = directory ? directory : "";
+    rerun_load_hook();
+}
 
 void* shipped_library_symbol(const char* name) {
 #if defined(_WIN32)
-    HMODULE library = GetModuleHandleA("QMVTILTA.dll");
+    HMODULE library = GetModuleHandleA(kModuleFileName);
     FARPROC symbol = library ? GetProcAddress(library, name) : nullptr;
     if (!symbol) symbol = GetProcAddress(GetModuleHandleA("kernel32.dll"), name);
     void* address;
@@ -134,13 +157,24 @@ void* shipped_library_symbol(const char* name) {
 #endif
 }
 
+std::string shipped_library_directory() {
+#if defined(_WIN32)
+    return own_directory();
+#else
+    return program_directory();
+#endif
+}
+
 void reset() {
     global_alloc_countdown = -1;
     global_lock_countdown = -1;
     heap_alloc_countdown = -1;
     short_write_countdown = -1;
     module_lookup_forced_off = false;
-    moved_directory.clear();
+    if (!moved_directory().empty()) {
+        moved_directory().clear();
+        rerun_load_hook();
+    }
 }
 
 }  // namespace test_hooks

@@ -6,6 +6,8 @@
 #ifndef QMV_PLATFORM_TEST_HOOKS_H
 #define QMV_PLATFORM_TEST_HOOKS_H
 
+#include <string>
+
 namespace qmv::test_hooks {
 
 // False where the platform layer is the real Windows API: movable-memory
@@ -30,15 +32,18 @@ void force_module_lookup_failure(bool on);
 
 // Prepares a test process: gives it a module directory of its own (named
 // after the program, beside it), so that test programs running side by side
-// each have their own settings file. On Windows a copy of the library is
-// loaded from there, so that the module finds itself under its own name.
+// each have their own settings file, and runs the load hook again so that the
+// settings path lies there. On Windows a copy of the library is loaded from
+// there, so that the module finds itself under its own name.
 void prepare_test_process(const char* argv0);
 
 // That directory, with its trailing separator.
 const char* module_directory();
 
 // Makes the module report `directory` (no trailing separator, need not
-// exist) as the one it was loaded from, until null or reset(). Only where
+// exist) as the one it was loaded from, until null or reset(), and runs the
+// load hook again each time, as if the library had been loaded from there
+// (the processor level is chosen again too). Only where
 // global_memory_hooks_available().
 void move_module_directory(const char* directory);
 
@@ -46,8 +51,11 @@ void move_module_directory(const char* directory);
 // beside the test), or of the system library a caller releases its blocks
 // with; null when it cannot be found.
 void* shipped_library_symbol(const char* name);
+// The directory that library is loaded from, with its trailing separator.
+std::string shipped_library_directory();
 
-// Removes every failure countdown and forced failure.
+// Removes every failure countdown and forced failure, and a moved module
+// directory (running the load hook again for the real one).
 void reset();
 
 }  // namespace qmv::test_hooks

@@ -42,8 +42,8 @@ struct LabelScratch {
     }
 
     // The scratch, then the flags of the window's rows that hold ink.
-    bool prepare(const CABitmap* bitmap, const InclusiveRect& w) {
-        if (!allocate(bitmap->height, w)) return false;
+    bool prepare(const CABitmap& bitmap, const InclusiveRect& w) {
+        if (!allocate(bitmap.height, w)) return false;
         mark_nonblank_rows(bitmap, w.top, row_flags(), w.left, w.right, w.bottom);
         return true;
     }
@@ -66,13 +66,13 @@ struct LabelScratch {
 // What a call labels: the clipped window, or nothing at all.
 enum class WindowKind { pixels, empty, too_large };
 
-WindowKind clip_window(const CABitmap* bitmap, const InclusiveRect* window, InclusiveRect* clipped) {
-    if (bitmap->width < 1 || bitmap->height < 1 || !bitmap->data) {
+WindowKind clip_window(const CABitmap& bitmap, const InclusiveRect& window, InclusiveRect* clipped) {
+    if (bitmap.width < 1 || bitmap.height < 1 || !bitmap.data) {
         // Clipping would give pixel (0, 0), which such a bitmap does not have.
         clipped->Set(0, 0, 0, 0);
         return WindowKind::empty;
     }
-    bitmap->ClipBounds(window, clipped);
+    bitmap.ClipBounds(window, clipped);
     // A window lying wholly left of or above the bitmap keeps right < left or
     // bottom < top after clipping.
     if (clipped->right < clipped->left || clipped->bottom < clipped->top) return WindowKind::empty;
@@ -102,11 +102,11 @@ int32_t fill_empty_list(ComponentList* list, const InclusiveRect& w) {
     return 0;
 }
 
-BitRows rows_of(const CABitmap* bitmap) { return BitRows{bitmap->data, bitmap->stride}; }
+BitRows rows_of(const CABitmap& bitmap) { return BitRows{bitmap.data, bitmap.stride}; }
 
-InclusiveRect whole_bitmap(const CABitmap* bitmap) {
+InclusiveRect whole_bitmap(const CABitmap& bitmap) {
     InclusiveRect all;
-    all.Set(0, 0, bitmap->width - 1, bitmap->height - 1);
+    all.Set(0, 0, bitmap.width - 1, bitmap.height - 1);
     return all;
 }
 
@@ -118,11 +118,11 @@ int32_t label_capacity(int32_t left, int32_t top, int32_t right, int32_t bottom)
     return capacity >= kLabelCapacityCap ? kLabelCapacityCap : static_cast<int32_t>(capacity);
 }
 
-void mark_nonblank_rows(const CABitmap* bitmap, int32_t firstRow, int16_t* rowFlags, int32_t left, int32_t right,
+void mark_nonblank_rows(const CABitmap& bitmap, int32_t firstRow, int16_t* rowFlags, int32_t left, int32_t right,
                         int32_t lastRow) {
     const int32_t first_byte = left / 8, last_byte = right / 8;
     for (int32_t y = firstRow; y <= lastRow; ++y) {
-        const uint8_t* row = bitmap->data + static_cast<ptrdiff_t>(y) * bitmap->stride;
+        const uint8_t* row = bitmap.data + static_cast<ptrdiff_t>(y) * bitmap.stride;
         for (int32_t b = first_byte; b <= last_byte; ++b) {
             if (row[b] != 0) {
                 rowFlags[y] = 1;
@@ -163,7 +163,7 @@ void store_rect(InclusiveRect* r, int32_t left, int32_t top, int32_t right, int3
     r->bottom = bottom;
 }
 
-int32_t label_components(const CABitmap* bitmap, ComponentList* list, const InclusiveRect* window) {
+int32_t label_components(const CABitmap& bitmap, ComponentList* list, const InclusiveRect& window) {
     memset(list, 0, sizeof *list);
     InclusiveRect w;
     switch (clip_window(bitmap, window, &w)) {
@@ -205,20 +205,19 @@ int32_t label_components(const CABitmap* bitmap, ComponentList* list, const Incl
     return 0;
 }
 
-int32_t label_all_components(const CABitmap* bitmap, ComponentList* list) {
-    const InclusiveRect all = whole_bitmap(bitmap);
-    return label_components(bitmap, list, &all);
+int32_t label_all_components(const CABitmap& bitmap, ComponentList* list) {
+    return label_components(bitmap, list, whole_bitmap(bitmap));
 }
 
-int32_t label_components_in_image(const BitmapDesc* page, const OriginSizeRect* window, ComponentList* list) {
+int32_t label_components_in_image(const BitmapDesc& page, const OriginSizeRect* window, ComponentList* list) {
     CABitmap view;
-    view.Attach(*page);
-    if (!window) return label_all_components(&view, list);
+    view.Attach(page);
+    if (!window) return label_all_components(view, list);
     InclusiveRect w;
     // Far corners saturate instead of wrapping; clipping then brings them in.
     w.Set(window->x, window->y, saturate_to_int32(static_cast<int64_t>(window->x) + window->width - 1),
           saturate_to_int32(static_cast<int64_t>(window->y) + window->height - 1));
-    return label_components(&view, list, &w);
+    return label_components(view, list, w);
 }
 
 void relabel_image(CABitmap* labelImage, const uint16_t* table) {
@@ -231,11 +230,11 @@ void relabel_image(CABitmap* labelImage, const uint16_t* table) {
     }
 }
 
-int32_t label_components_to_image(const CABitmap* bitmap, ComponentList* list, CABitmap* labelImage,
-                                  const InclusiveRect* window) {
+int32_t label_components_to_image(const CABitmap& bitmap, ComponentList* list, CABitmap* labelImage,
+                                  const InclusiveRect& window) {
     memset(list, 0, sizeof *list);
     // Creating the image would release the pixels being labelled.
-    if (labelImage == bitmap) return kLabelFailed;
+    if (labelImage == &bitmap) return kLabelFailed;
     InclusiveRect w;
     switch (clip_window(bitmap, window, &w)) {
     case WindowKind::empty:
@@ -253,10 +252,10 @@ int32_t label_components_to_image(const CABitmap* bitmap, ComponentList* list, C
     if (created < 0) return created;
 
     scratch.clear_for_strip();
-    const LabelImageRows image{labelImage->data, labelImage->stride};
+    LabelImageRows image{labelImage->data, labelImage->stride};
     int32_t start = w.top, provisional = 0, components = 0;
     const int32_t strip =
-        label_strip_to_image(rows_of(bitmap), image, w.left, w.top, w.right, w.bottom, &start, &provisional,
+        label_strip(rows_of(bitmap), &image, w.left, w.top, w.right, w.bottom, &start, &provisional,
                              &components, scratch.byte_rows, scratch.label_rows, scratch.row_flags(),
                              scratch.equivalences, scratch.boxes, scratch.capacity);
     if (strip == strip_hit_label_limit) {
@@ -273,9 +272,8 @@ int32_t label_components_to_image(const CABitmap* bitmap, ComponentList* list, C
     return created;
 }
 
-int32_t label_all_components_to_image(const CABitmap* bitmap, ComponentList* list, CABitmap* labelImage) {
-    const InclusiveRect all = whole_bitmap(bitmap);
-    return label_components_to_image(bitmap, list, labelImage, &all);
+int32_t label_all_components_to_image(const CABitmap& bitmap, ComponentList* list, CABitmap* labelImage) {
+    return label_components_to_image(bitmap, list, labelImage, whole_bitmap(bitmap));
 }
 
 }  // namespace qmv

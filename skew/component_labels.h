@@ -34,11 +34,11 @@ constexpr int32_t kLabelCapacityCap = 64000;
 // entry); -1 when memory runs out or a clipped coordinate reaches
 // kLabelCoordinateLimit, with the list all zero. An earlier `boxes` array of
 // the list is not released.
-int32_t label_components(const CABitmap* bitmap, ComponentList* list, const InclusiveRect* window);
+int32_t label_components(const CABitmap& bitmap, ComponentList* list, const InclusiveRect& window);
 // The whole bitmap.
-int32_t label_all_components(const CABitmap* bitmap, ComponentList* list);
+int32_t label_all_components(const CABitmap& bitmap, ComponentList* list);
 // A page record, the window (x, y, width, height) or the whole page when null.
-int32_t label_components_in_image(const BitmapDesc* page, const OriginSizeRect* window, ComponentList* list);
+int32_t label_components_in_image(const BitmapDesc& page, const OriginSizeRect* window, ComponentList* list);
 
 // The same labelling in one strip, and a 16-bit label image of the clipped
 // window's size (created here; pixel (x - left, y - top) holds the id of the
@@ -47,13 +47,13 @@ int32_t label_components_in_image(const BitmapDesc* page, const OriginSizeRect* 
 // coordinate at the limit, and when the label image is the bitmap itself;
 // the negative result of Create when the image cannot be made. On failure
 // the list is all zero. A window without pixels leaves the image empty.
-int32_t label_components_to_image(const CABitmap* bitmap, ComponentList* list, CABitmap* labelImage,
-                                  const InclusiveRect* window);
-int32_t label_all_components_to_image(const CABitmap* bitmap, ComponentList* list, CABitmap* labelImage);
+int32_t label_components_to_image(const CABitmap& bitmap, ComponentList* list, CABitmap* labelImage,
+                                  const InclusiveRect& window);
+int32_t label_all_components_to_image(const CABitmap& bitmap, ComponentList* list, CABitmap* labelImage);
 
 // rowFlags[y] = 1 for every row y from firstRow to lastRow that has a
 // non-zero byte among byte columns left / 8 to right / 8; others untouched.
-void mark_nonblank_rows(const CABitmap* bitmap, int32_t firstRow, int16_t* rowFlags, int32_t left, int32_t right,
+void mark_nonblank_rows(const CABitmap& bitmap, int32_t firstRow, int16_t* rowFlags, int32_t left, int32_t right,
                         int32_t lastRow);
 
 // For each row y from top to bottom (k = y - top): save[k] and save[H + k]

@@ -31,15 +31,6 @@ constexpr int32_t edge_bits_to_file = 1;       // debug: one byte per pixel, wri
 // for another mode or a failed write, or the negative result of Create.
 int32_t build_edge_count_image(CABitmap* output, const CABitmap& source, int32_t margin, int32_t mode,
                                const char* debugPath = nullptr);
-// The same with both bitmaps by address, or both by reference.
-inline int32_t build_edge_count_image(CABitmap* output, const CABitmap* source, int32_t margin, int32_t mode,
-                                      const char* debugPath = nullptr) {
-    return build_edge_count_image(output, *source, margin, mode, debugPath);
-}
-inline int32_t build_edge_count_image(CABitmap& output, const CABitmap& source, int32_t margin, int32_t mode,
-                                      const char* debugPath = nullptr) {
-    return build_edge_count_image(&output, source, margin, mode, debugPath);
-}
 
 // `output` becomes the source's width and stride with height + 2 * margin
 // rows: row i = (copy row i+1) XOR (copy row i), where the copy holds the

@@ -384,7 +384,7 @@ void copy_labels_to_image(const uint16_t* labels, int32_t left, int32_t right, i
 const LabelCodeTable label_pattern_table = make_pattern_table();
 const LabelCodeTable label_carry_table = make_carry_table();
 
-int32_t label_strip(const BitRows& source, const LabelImageRows* image, int32_t left, int32_t top, int32_t right,
+int32_t label_strip(const BitRows& source, LabelImageRows* image, int32_t left, int32_t top, int32_t right,
                     int32_t bottom, int32_t* startRow, int32_t* provisionalCount, int32_t* componentCount,
                     uint8_t* byteRows, uint16_t* labelRows, const int16_t* rowFlags, uint16_t* equivalences,
                     LabelBox* boxes, int32_t capacity) {
@@ -434,7 +434,7 @@ int32_t label_strip(const BitRows& source, const LabelImageRows* image, int32_t 
 
 namespace {
 
-int32_t label_strip_masked(CABitmap* bitmap, const LabelImageRows* image, int32_t left, int32_t top, int32_t right,
+int32_t label_strip_masked(CABitmap* bitmap, LabelImageRows* image, int32_t left, int32_t top, int32_t right,
                            int32_t bottom, int32_t* startRow, int32_t* provisionalCount, int32_t* componentCount,
                            uint8_t* byteRows, uint16_t* labelRows, const int16_t* rowFlags, uint16_t* equivalences,
                            LabelBox* boxes, int32_t capacity, uint8_t* edgeSave) {
@@ -459,7 +459,7 @@ int32_t label_strip_to_image(CABitmap* bitmap, CABitmap* labelImage, int32_t lef
                              int32_t bottom, int32_t* startRow, int32_t* provisionalCount, int32_t* componentCount,
                              uint8_t* byteRows, uint16_t* labelRows, int16_t* rowFlags, uint16_t* equivalences,
                              LabelBox* boxes, int32_t capacity, uint8_t* edgeSave) {
-    const LabelImageRows image{labelImage->data, labelImage->stride};
+    LabelImageRows image{labelImage->data, labelImage->stride};
     return label_strip_masked(bitmap, &image, left, top, right, bottom, startRow, provisionalCount, componentCount,
                               byteRows, labelRows, rowFlags, equivalences, boxes, capacity, edgeSave);
 }

@@ -69,20 +69,10 @@ inline int32_t label_row_entries(int32_t windowBytes) { return 2 * (windowBytes 
 // boxes of components open in the strip's last row are closed by a final
 // pass against a blank row, so every component's box bounds its pixels in
 // the strip.
-int32_t label_strip(const BitRows& source, const LabelImageRows* image, int32_t left, int32_t top, int32_t right,
+int32_t label_strip(const BitRows& source, LabelImageRows* image, int32_t left, int32_t top, int32_t right,
                     int32_t bottom, int32_t* startRow, int32_t* provisionalCount, int32_t* componentCount,
                     uint8_t* byteRows, uint16_t* labelRows, const int16_t* rowFlags, uint16_t* equivalences,
                     LabelBox* boxes, int32_t capacity);
-
-// The image variant's name for the scan with a label image.
-inline int32_t label_strip_to_image(const BitRows& source, const LabelImageRows& image, int32_t left, int32_t top,
-                                    int32_t right, int32_t bottom, int32_t* startRow, int32_t* provisionalCount,
-                                    int32_t* componentCount, uint8_t* byteRows, uint16_t* labelRows,
-                                    const int16_t* rowFlags, uint16_t* equivalences, LabelBox* boxes,
-                                    int32_t capacity) {
-    return label_strip(source, &image, left, top, right, bottom, startRow, provisionalCount, componentCount,
-                       byteRows, labelRows, rowFlags, equivalences, boxes, capacity);
-}
 
 // The same scan over a bitmap: the window's edge bytes, in all its rows, are
 // masked in the bitmap itself for the call (mask_window_edges into

@@ -70,14 +70,14 @@ struct VoteState {
                 if (r.width < 1 || r.height < 1) continue;
                 InclusiveRect bounds;
                 bounds.Set(r.x, r.y, r.x + r.width - 1, r.y + r.height - 1);
-                if (label_components(&working, &list, &bounds) < 0) return false;
+                if (label_components(working, &list, bounds) < 0) return false;
                 if (firstPass && total < kComponentTotalCap) total += list.count;
                 filter_character_boxes(character, list.boxes + 1, list.count);
                 memset(columns, 0, sizeof(uint16_t) * static_cast<size_t>(working.width));
                 memset(rows, 0, sizeof(uint16_t) * static_cast<size_t>(working.height));
                 accumulate_column_extents(list.count, list.boxes + 1, columns);
                 accumulate_row_extents(list.count, list.boxes + 1, rows);
-                const int32_t vote = compare_projection_gaps(&r, columns, rows, character);
+                const int32_t vote = compare_projection_gaps(r, columns, rows, character);
                 if (vote == orientation_horizontal) ++*horizontal;
                 if (vote == orientation_vertical) ++*vertical;
                 free_component_list_untyped(&list);
@@ -197,23 +197,23 @@ int32_t count_gapped_stretches(const uint16_t* entries, int32_t n, int32_t stret
     return gapped;
 }
 
-int32_t compare_projection_gaps(const OriginSizeRect* window, const uint16_t* columns, const uint16_t* rows,
+int32_t compare_projection_gaps(const OriginSizeRect& window, const uint16_t* columns, const uint16_t* rows,
                                 int32_t c) {
     const int32_t stretch = 2 * c;
-    const int32_t column_gaps = count_gapped_stretches(columns + window->x, window->width, stretch);
-    const int32_t row_gaps = count_gapped_stretches(rows + window->y, window->height, stretch);
+    const int32_t column_gaps = count_gapped_stretches(columns + window.x, window.width, stretch);
+    const int32_t row_gaps = count_gapped_stretches(rows + window.y, window.height, stretch);
     if (row_gaps > column_gaps) return orientation_horizontal;
     if (column_gaps > row_gaps) return orientation_vertical;
     return 0;
 }
 
-int32_t detect_text_orientation(const CABitmap* page, const OriginSizeRect* window, int32_t resolution) {
+int32_t detect_text_orientation(const CABitmap& page, const OriginSizeRect& window, int32_t resolution) {
     const VoteScale scale = vote_scale(resolution);
     // Too coarse a resolution has no character size to measure gaps with.
     if (scale.character < 1 || scale.window < 1) return orientation_undecided;
 
     VoteState state;
-    const int32_t reduced = state.working.CreateReduced(*page, scale.factor, kOrRule);
+    const int32_t reduced = state.working.CreateReduced(page, scale.factor, kOrRule);
     if (reduced < 0) return reduced;
     state.columns = static_cast<uint16_t*>(heap_malloc(sizeof(uint16_t) * static_cast<size_t>(state.working.width)));
     if (!state.columns) return kVoteFailed;
@@ -222,8 +222,8 @@ int32_t detect_text_orientation(const CABitmap* page, const OriginSizeRect* wind
     state.character = scale.character;
     state.window = scale.window;
 
-    const OriginSizeRect interest{window->x / scale.factor, window->y / scale.factor, window->width / scale.factor,
-                                  window->height / scale.factor};
+    const OriginSizeRect interest{window.x / scale.factor, window.y / scale.factor, window.width / scale.factor,
+                                  window.height / scale.factor};
     int32_t horizontal = 0, vertical = 0;
     if (!state.run_pass(window_grid(interest, scale.window, kFirstPassNear, kFirstPassFar), true, &horizontal,
                         &vertical)) {
@@ -239,10 +239,10 @@ int32_t detect_text_orientation(const CABitmap* page, const OriginSizeRect* wind
     return decision(horizontal, vertical);
 }
 
-int32_t detect_text_orientation_in_image(const BitmapDesc* page, const OriginSizeRect* window, int32_t resolution) {
+int32_t detect_text_orientation_in_image(const BitmapDesc& page, const OriginSizeRect& window, int32_t resolution) {
     CABitmap view;
-    view.Attach(*page);
-    return detect_text_orientation(&view, window, resolution);
+    view.Attach(page);
+    return detect_text_orientation(view, window, resolution);
 }
 
 }  // namespace qmv

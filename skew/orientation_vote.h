@@ -41,17 +41,8 @@ VoteScale vote_scale(int32_t resolution);
 // pixels; the page is only read. A resolution whose character size is below
 // one reduced pixel (under 14 dpi, 0 included) cannot be voted on and gives
 // orientation_undecided.
-int32_t detect_text_orientation(const CABitmap* page, const OriginSizeRect* window, int32_t resolution);
-int32_t detect_text_orientation_in_image(const BitmapDesc* page, const OriginSizeRect* window, int32_t resolution);
-// The same with the page and the window by reference.
-inline int32_t detect_text_orientation(const CABitmap& page, const OriginSizeRect& window, int32_t resolution) {
-    return detect_text_orientation(&page, &window, resolution);
-}
-inline int32_t detect_text_orientation_in_image(const BitmapDesc& page, const OriginSizeRect& window,
-                                                int32_t resolution) {
-    return detect_text_orientation_in_image(&page, &window, resolution);
-}
-
+int32_t detect_text_orientation(const CABitmap& page, const OriginSizeRect& window, int32_t resolution);
+int32_t detect_text_orientation_in_image(const BitmapDesc& page, const OriginSizeRect& window, int32_t resolution);
 // Drops (id = 0) the boxes larger than characters of size c and those that
 // lie inside another kept box; of two equal boxes the first stays.
 void filter_character_boxes(int32_t c, ComponentBox* first, int32_t count);
@@ -67,13 +58,8 @@ int32_t count_gapped_stretches(const uint16_t* entries, int32_t n, int32_t stret
 
 // 1 when the column projection of the window has fewer gapped stretches than
 // the row projection, 2 when it has more, 0 on a tie. c must be at least 1.
-int32_t compare_projection_gaps(const OriginSizeRect* window, const uint16_t* columns, const uint16_t* rows,
+int32_t compare_projection_gaps(const OriginSizeRect& window, const uint16_t* columns, const uint16_t* rows,
                                 int32_t c);
-inline int32_t compare_projection_gaps(const OriginSizeRect& window, const uint16_t* columns, const uint16_t* rows,
-                                       int32_t c) {
-    return compare_projection_gaps(&window, columns, rows, c);
-}
-
 }  // namespace qmv
 
 #endif  // QMV_SKEW_ORIENTATION_VOTE_H

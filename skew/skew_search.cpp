@@ -245,26 +245,26 @@ bool all_zero(const uint16_t* v, int32_t first, int32_t last) {
 
 }  // namespace
 
-int32_t detect_skew(const CABitmap* page, int32_t resolution, double* angle, int32_t checkOrientation,
+int32_t detect_skew(const CABitmap& page, int32_t resolution, double* angle, int32_t checkOrientation,
                     const char* directory, int32_t maxAngle) {
     (void)directory;
-    if (page->width < kMinPageSide || page->height < kMinPageSide) {
+    if (page.width < kMinPageSide || page.height < kMinPageSide) {
         *angle = 0;
         return 0;
     }
     if (maxAngle < 0 || maxAngle > kSteepestMaxAngle) return kSearchFailed;
 
     CABitmap work;
-    if (work.CopyFrom(*page) < 0) return kSearchFailed;
+    if (work.CopyFrom(page) < 0) return kSearchFailed;
     if (checkOrientation) {
         BitmapDesc record;
-        page->ExportRecord(&record);
-        const OriginSizeRect whole{0, 0, page->width, page->height};
-        const int32_t vote = detect_text_orientation_in_image(&record, &whole, resolution);
+        page.ExportRecord(&record);
+        const OriginSizeRect whole{0, 0, page.width, page.height};
+        const int32_t vote = detect_text_orientation_in_image(record, whole, resolution);
         if (vote == orientation_vertical) {
             // Measured on the page turned counter-clockwise; the angle is not
             // turned back.
-            if (work.Rotate270(*page) < 0) return kSearchFailed;
+            if (work.Rotate270(page) < 0) return kSearchFailed;
         } else if (vote != orientation_horizontal) {
             return vote;
         }
@@ -330,11 +330,11 @@ int32_t detect_skew(const CABitmap* page, int32_t resolution, double* angle, int
     return 0;
 }
 
-int32_t detect_skew_in_image(const BitmapDesc* page, int32_t resolution, double* angle, int32_t checkOrientation,
+int32_t detect_skew_in_image(const BitmapDesc& page, int32_t resolution, double* angle, int32_t checkOrientation,
                              const char* directory, int32_t maxAngle) {
     CABitmap view;
-    view.Attach(*page);
-    return detect_skew(&view, resolution, angle, checkOrientation, directory, maxAngle);
+    view.Attach(page);
+    return detect_skew(view, resolution, angle, checkOrientation, directory, maxAngle);
 }
 
 }  // namespace qmv

@@ -18,8 +18,8 @@
 
 #include <stdint.h>
 
+#include "bilevel/bitmap_desc.h"
 #include "bilevel/cabitmap.h"
-#include "page/records.h"
 #include "skew/orientation_vote.h"
 
 namespace qmv {
@@ -28,22 +28,12 @@ namespace qmv {
 // 0: angle written; -1: failure; orientation_undecided: the text direction
 // could not be decided, nothing written. The page is only read; the
 // directory is not used.
-int32_t detect_skew_in_image(const BitmapDesc* page, int32_t resolution, double* angle,
+int32_t detect_skew_in_image(const BitmapDesc& page, int32_t resolution, double* angle,
                              int32_t checkOrientation, const char* directory, int32_t maxAngle);
 
 // The search on a bitmap; the same results. The page is not changed.
-int32_t detect_skew(const CABitmap* page, int32_t resolution, double* angle, int32_t checkOrientation,
+int32_t detect_skew(const CABitmap& page, int32_t resolution, double* angle, int32_t checkOrientation,
                     const char* directory, int32_t maxAngle);
-
-// The same with the page by reference.
-inline int32_t detect_skew_in_image(const BitmapDesc& page, int32_t resolution, double* angle,
-                                    int32_t checkOrientation, const char* directory, int32_t maxAngle) {
-    return detect_skew_in_image(&page, resolution, angle, checkOrientation, directory, maxAngle);
-}
-inline int32_t detect_skew(const CABitmap& page, int32_t resolution, double* angle, int32_t checkOrientation,
-                           const char* directory, int32_t maxAngle) {
-    return detect_skew(&page, resolution, angle, checkOrientation, directory, maxAngle);
-}
 
 // A stretch of columns that share one row shift (offset = shift * stride):
 // bytes first_byte to last_byte, the first and last masked.
@@ -70,16 +60,6 @@ int32_t project_edges_at_angle(const CABitmap& edges, double angle, int32_t marg
 // a time. Returns 0.
 int32_t project_counts_at_angle(const CABitmap& counts, double angle, int32_t margin, uint16_t* profile,
                                 int32_t* shear);
-
-// Both projections with the map passed by address.
-inline int32_t project_edges_at_angle(const CABitmap* edges, double angle, int32_t margin, uint16_t* profile,
-                                      int32_t* shear, ShearRun* runs = nullptr) {
-    return project_edges_at_angle(*edges, angle, margin, profile, shear, runs);
-}
-inline int32_t project_counts_at_angle(const CABitmap* counts, double angle, int32_t margin, uint16_t* profile,
-                                       int32_t* shear) {
-    return project_counts_at_angle(*counts, angle, margin, profile, shear);
-}
 
 // M = (int)(tan(maxAngle degrees) * (nBytes * 8) + 1.0): every sheared row
 // index up to the maximum angle stays inside the margins.

@@ -8,18 +8,16 @@
 #include "bilevel/bit_operations.h"
 #include "bilevel/cabitmap.h"
 #include "platform/test_hooks.h"
-#include "tests/bilevel/bitmaps.h"
+#include "tests/support/bit_page.h"
 
 namespace qmv::testing {
 namespace {
-
-std::vector<uint8_t> bytes_of(const CABitmap& b) { return std::vector<uint8_t>(b.data, b.data + b.size); }
 
 // A 1-bit bitmap owning random bytes, padding included.
 void make_random(CABitmap& b, int32_t width, int32_t height, int32_t stride, uint32_t seed) {
     ASSERT_EQ(b.Create(width, height, 1, stride), 0);
     BitPage page(stride * 8, height, seed, 0);
-    memcpy(b.data, page.bytes.data(), static_cast<size_t>(b.size));
+    memcpy(b.data, page.bits.data(), static_cast<size_t>(b.size));
 }
 
 TEST(BitXor, NeedsEqualGeometry) {
@@ -98,27 +96,6 @@ TEST(BitShifts, EightDirectionsMoveByOnePixelOverTheWholeRow) {
     }
 }
 
-TEST(BitShifts, RecordKernelsMoveAsTheMembersDo) {
-    struct Case {
-        void (*kernel)(const BitmapDesc*);
-        int32_t (CABitmap::*member)();
-    } cases[] = {
-        {&shift_bits_left, &CABitmap::ShiftLeft},
-        {&shift_bits_right, &CABitmap::ShiftRight},
-        {&shift_rows_up, &CABitmap::ShiftUp},
-        {&shift_rows_down, &CABitmap::ShiftDown},
-    };
-    for (const auto& c : cases) {
-        CABitmap by_member, by_kernel;
-        make_random(by_member, 21, 5, 4, 17);
-        ASSERT_EQ(by_kernel.CopyFrom(by_member), 0);
-        (by_member.*c.member)();
-        BitmapDesc record{};
-        c.kernel(by_kernel.ExportRecord(&record));
-        EXPECT_EQ(bytes_of(by_kernel), bytes_of(by_member));
-    }
-}
-
 TEST(BitShifts, DocumentedSmallCases) {
     CABitmap one_row;
     make_random(one_row, 30, 1, 4, 5);
@@ -159,13 +136,13 @@ TEST(BitInvert, RectangleFlipsOnlyItsPixels) {
     CABitmap gray;
     ASSERT_EQ(gray.Create(8, 8, 8, 0), 0);
     const InclusiveRect any{0, 0, 3, 3};
-    EXPECT_EQ(gray.InvertRect(&any), -1);
+    EXPECT_EQ(gray.InvertRect(any), -1);
     EXPECT_EQ(bytes_of(gray), std::vector<uint8_t>(static_cast<size_t>(gray.size), 0));
 
     CABitmap row;
     ASSERT_EQ(row.Create(20, 1, 1, 0), 0);
     const InclusiveRect span{3, 0, 12, 0};
-    EXPECT_EQ(row.InvertRect(&span), 0);
+    EXPECT_EQ(row.InvertRect(span), 0);
     EXPECT_EQ(row.data[0], 0x1F);
     EXPECT_EQ(row.data[1], 0xF8);
     EXPECT_EQ(row.data[2], 0x00);
@@ -176,7 +153,7 @@ TEST(BitInvert, RectangleFlipsOnlyItsPixels) {
         CABitmap a;
         make_random(a, 27, 7, 4, 8);
         const auto before = bytes_of(a);
-        EXPECT_EQ(a.InvertRect(&r), 0);
+        EXPECT_EQ(a.InvertRect(r), 0);
         for (int32_t y = 0; y < a.height; ++y) {
             for (int32_t x = 0; x < a.stride * 8; ++x) {
                 const bool inside = x >= r.left && x <= r.right && y >= r.top && y <= r.bottom && x < a.width;
@@ -233,7 +210,7 @@ TEST(BitOperations, BitmapsWithoutRowsAreLeftUnchanged) {
         }
         a.FlipRows();
         const InclusiveRect r{0, 0, 7, 2};
-        EXPECT_EQ(a.InvertRect(&r), 0);
+        EXPECT_EQ(a.InvertRect(r), 0);
         CABitmap b;
         b.Attach(g[0], g[1], 1, g[2], guard.data() + 16);
         EXPECT_EQ(a.Xor(b), 0);

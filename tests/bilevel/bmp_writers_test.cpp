@@ -11,7 +11,7 @@
 
 #include "bilevel/cabitmap.h"
 #include "platform/test_hooks.h"
-#include "tests/bilevel/bitmaps.h"
+#include "tests/support/bit_page.h"
 
 namespace qmv::testing {
 namespace {
@@ -193,25 +193,16 @@ TEST_F(BmpFiles, SaveGrayBitmapWithRampAndCutRows) {
     EXPECT_EQ(std::vector<uint8_t>(g.begin() + 1078, g.end()),
               (std::vector<uint8_t>{0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0, 0,
                                     0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0, 0}));
-
-    // The row writer alone, given the bitmap's address.
-    OFSTRUCT info;
-    const std::string rows = path("rows.bin");
-    const HFILE file = OpenFile(rows.c_str(), &info, OF_CREATE | OF_WRITE);
-    ASSERT_NE(file, HFILE_ERROR);
-    EXPECT_EQ(write_bmp_rows(&n, file, 12), 0);
-    _lclose(file);
-    EXPECT_EQ(read(rows), std::vector<uint8_t>(g.begin() + 1078, g.end()));
 }
 
 TEST_F(BmpFiles, SaveOneBitStoresInkAsBlackAndRestoresTheBitmap) {
     BitPage page(21, 5, 11, 1);
     CABitmap b;
     page.attach(b);
-    const std::vector<uint8_t> before = page.bytes;
+    const std::vector<uint8_t> before = page.bits;
     const std::string p = path("bits.bmp");
     ASSERT_EQ(b.SaveBmp(p.c_str(), 0), 0);
-    EXPECT_EQ(page.bytes, before);
+    EXPECT_EQ(page.bits, before);
     const auto f = read(p);
     expect_headers(f, 62, 21, 5, 1, 4);
     EXPECT_EQ(u32(f, 46), 2u);
@@ -276,7 +267,6 @@ TEST_F(BmpFiles, SaveFailures) {
     const HFILE file = OpenFile(e.c_str(), &info, OF_CREATE | OF_WRITE);
     ASSERT_NE(file, HFILE_ERROR);
     EXPECT_EQ(write_bmp_headers(empty, file, nullptr, 0), -1);
-    EXPECT_EQ(write_bmp_headers(&empty, file, nullptr, 0), -1);
     _lclose(file);
     EXPECT_EQ(fs::file_size(e), 0u);
 }
@@ -288,13 +278,13 @@ TEST_F(BmpFiles, ShortWritesAreFailures) {
     BitPage page(30, 4, 2, 0);
     CABitmap b;
     page.attach(b);
-    const std::vector<uint8_t> before = page.bytes;
+    const std::vector<uint8_t> before = page.bits;
     const std::string p = path("short.bmp");
     int32_t calls = 0;
     for (;; ++calls) {
         test_hooks::short_file_write_after(calls);
         const int32_t result = b.SaveBmp(p.c_str(), 0);
-        EXPECT_EQ(page.bytes, before) << calls;
+        EXPECT_EQ(page.bits, before) << calls;
         if (result == 0) break;
         ASSERT_LT(calls, 20);
     }

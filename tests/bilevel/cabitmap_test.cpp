@@ -125,7 +125,7 @@ TEST(CABitmapLifeCycle, AttachedPixelsAreNeverFreedOrCopied) {
         EXPECT_EQ(record.stride, 12);
         EXPECT_EQ(record.bpp, 8);
         CABitmap from_record;
-        from_record.Attach(&record);
+        from_record.Attach(record);
         EXPECT_EQ(from_record.data, pixels.data());
         EXPECT_EQ(from_record.width, 10);
         EXPECT_EQ(from_record.size, 36);
@@ -327,7 +327,7 @@ TEST(CABitmapRects, ClipRectExamples) {
     };
     for (const auto& c : cases) {
         OriginSizeRect copy{};
-        b.ClipRect(&c.in, &copy);
+        b.ClipRect(c.in, &copy);
         EXPECT_EQ(copy.x, c.out.x);
         EXPECT_EQ(copy.y, c.out.y);
         EXPECT_EQ(copy.width, c.out.width);

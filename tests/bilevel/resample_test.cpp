@@ -6,7 +6,7 @@
 
 #include "bilevel/cabitmap.h"
 #include "platform/test_hooks.h"
-#include "tests/bilevel/bitmaps.h"
+#include "tests/support/bit_page.h"
 
 namespace qmv::testing {
 namespace {
@@ -25,9 +25,6 @@ TEST(Resampling, MatrixInversion) {
     EXPECT_EQ(singular.m1, 2);
     EXPECT_EQ(singular.m2, 2);
     EXPECT_EQ(singular.m3, 4);
-    ResampleMatrix by_reference{2, 1, 1, 1, 0, 0};
-    EXPECT_EQ(invert_matrix_2x2(by_reference), 1);
-    EXPECT_EQ(by_reference.m3, 2);
 }
 
 TEST(Resampling, BoundsKeepASparePixel) {
@@ -43,11 +40,6 @@ TEST(Resampling, BoundsKeepASparePixel) {
     EXPECT_EQ(flip.m4, 10);
     ResampleMatrix huge{1e12, 0, 0, 1, 0, 0};
     EXPECT_EQ(fit_affine_bounds(InclusiveRect{0, 0, 9, 4}, &huge, &w, &h), -1);
-    const InclusiveRect rect{0, 0, 9, 4};
-    ResampleMatrix by_address{-1, 0, 0, -1, 0, 0};
-    ASSERT_EQ(fit_affine_bounds(&rect, &by_address, &w, &h), 0);
-    EXPECT_EQ(w, 11);
-    EXPECT_EQ(by_address.m4, 10);
 }
 
 TEST(Resampling, ZeroDegreesCopiesIntoALargerBitmap) {
@@ -60,7 +52,7 @@ TEST(Resampling, ZeroDegreesCopiesIntoALargerBitmap) {
     EXPECT_EQ(out.bpp, 1);
     for (int32_t y = 0; y < 51; ++y) {
         for (int32_t x = 0; x < 101; ++x) {
-            const bool expected = x < 100 && y < 50 && page.bit(x, y);
+            const bool expected = x < 100 && y < 50 && page.ink(x, y);
             ASSERT_EQ(bit_of(out, x, y), expected) << x << "," << y;
         }
     }
@@ -74,7 +66,7 @@ TEST(Resampling, QuarterTurnIsOneWiderThanTheSourceIsHigh) {
     ASSERT_EQ(out.width, 21);
     ASSERT_EQ(out.height, 31);
     for (int32_t y = 0; y < 20; ++y) {
-        for (int32_t x = 0; x < 30; ++x) ASSERT_EQ(bit_of(out, 20 - y, x), page.bit(x, y)) << x << "," << y;
+        for (int32_t x = 0; x < 30; ++x) ASSERT_EQ(bit_of(out, 20 - y, x), page.ink(x, y)) << x << "," << y;
     }
     for (int32_t v = 0; v < 31; ++v) EXPECT_FALSE(bit_of(out, 0, v));
 }
@@ -104,32 +96,15 @@ TEST(Resampling, OtherDepthsAndRectanglesGoPixelByPixel) {
     CABitmap source;
     page.attach(source);
     const InclusiveRect rect{3, 2, 9, 7};
-    ASSERT_EQ(out.RotateResampled(source, &rect, 0.0, 0), 0);
+    ASSERT_EQ(out.RotateResampled(source, rect, 0.0, 0), 0);
     ASSERT_EQ(out.width, 8);
     ASSERT_EQ(out.height, 7);
     for (int32_t v = 0; v < out.height; ++v) {
         for (int32_t u = 0; u < out.width; ++u) {
-            const bool expected = u <= 6 && v <= 5 && page.bit(u + 3, v + 2);
+            const bool expected = u <= 6 && v <= 5 && page.ink(u + 3, v + 2);
             ASSERT_EQ(bit_of(out, u, v), expected) << u << "," << v;
         }
     }
-}
-
-TEST(Resampling, KernelsTakeTheirBitmapsByReference) {
-    BitPage page(24, 10, 3, 0);
-    CABitmap source, by_pointer, by_reference;
-    page.attach(source);
-    const ResampleMatrix half{2, 0, 0, 2, 0, 0};
-    for (CABitmap* b : {&by_pointer, &by_reference}) ASSERT_EQ(b->Create(12, 5, 1, 0), 0);
-    resample_affine_1bit(&by_pointer, &source, &half);
-    resample_affine_1bit(by_reference, source, half);
-    EXPECT_EQ(std::vector<uint8_t>(by_reference.data, by_reference.data + by_reference.size),
-              std::vector<uint8_t>(by_pointer.data, by_pointer.data + by_pointer.size));
-    for (CABitmap* b : {&by_pointer, &by_reference}) ASSERT_EQ(b->Create(12, 5, 1, 0), 0);
-    resample_affine_pixels(&by_pointer, &half, &source, 2, 0, 20, 9);
-    resample_affine_pixels(by_reference, half, source, 2, 0, 20, 9);
-    EXPECT_EQ(std::vector<uint8_t>(by_reference.data, by_reference.data + by_reference.size),
-              std::vector<uint8_t>(by_pointer.data, by_pointer.data + by_pointer.size));
 }
 
 TEST(Resampling, SelfAndFailures) {
@@ -140,7 +115,7 @@ TEST(Resampling, SelfAndFailures) {
     ASSERT_EQ(b.RotateResampled(b, 0.0, 0), 0);
     EXPECT_EQ(b.width, 17);
     for (int32_t y = 0; y < 9; ++y) {
-        for (int32_t x = 0; x < 16; ++x) ASSERT_EQ(bit_of(b, x, y), page.bit(x, y));
+        for (int32_t x = 0; x < 16; ++x) ASSERT_EQ(bit_of(b, x, y), page.ink(x, y));
     }
     // A source without a depth cannot be created like: Create's -1, and b
     // is left empty.
@@ -163,7 +138,7 @@ TEST(Resampling, SelfAndFailures) {
     };
     for (const Missed& c : missed) {
         SCOPED_TRACE(c.rect.left);
-        ASSERT_EQ(b.RotateResampled(a, &c.rect, c.angle, 0), 0);
+        ASSERT_EQ(b.RotateResampled(a, c.rect, c.angle, 0), 0);
         EXPECT_EQ(b.width, c.width);
         EXPECT_EQ(b.height, c.height);
         EXPECT_EQ(b.bpp, 1);

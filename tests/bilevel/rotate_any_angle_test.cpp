@@ -11,7 +11,7 @@
 #include "bilevel/fixed16.h"
 #include "bilevel/page_rotation.h"
 #include "platform/test_hooks.h"
-#include "tests/bilevel/bitmaps.h"
+#include "tests/support/bit_page.h"
 #include "tests/support/pages.h"
 
 namespace qmv::testing {
@@ -21,7 +21,7 @@ namespace {
 struct Turned {
     BitmapDesc desc{};
     HGLOBAL block = nullptr;
-    Turned(BitmapDesc source, double angle, int32_t frame = 0) { block = rotate_bilevel(&desc, &source, angle, frame); }
+    Turned(BitmapDesc source, double angle, int32_t frame = 0) { block = rotate_bilevel(&desc, source, angle, frame); }
     ~Turned() {
         if (block) {
             GlobalUnlock(block);
@@ -56,7 +56,7 @@ std::vector<uint8_t> reference_turn(const BitPage& page, double angle, int32_t o
     const int64_t step = angle > 0 ? 1 : -1;
     for (int32_t y = 0; y < page.height; ++y) {
         for (int32_t x = 0; x < page.width; ++x) {
-            if (!page.bit(x, y)) continue;
+            if (!page.ink(x, y)) continue;
             const int64_t X = m00 * x + m01 * y - min_x, Y = m10 * x + m11 * y - min_y;
             const int64_t Xn = X + step * m00, Yn = Y + step * m10;
             const int64_t Xb = X + m01, Yb = Y + m11;  // the source pixel below
@@ -78,7 +78,7 @@ void expect_matches_reference(const BitPage& page, double angle) {
     ASSERT_EQ(t.desc.size, static_cast<int32_t>(expected.size()));
     EXPECT_EQ(std::vector<uint8_t>(t.desc.data, t.desc.data + expected.size()), expected)
         << page.width << "x" << page.height << " at " << angle;
-    EXPECT_EQ(copy.bytes, page.bytes);  // the source is only read
+    EXPECT_EQ(copy.bits, page.bits);  // the source is only read
 }
 
 TEST(AnyAngleTurn, DocumentedPageSize) {
@@ -136,7 +136,7 @@ TEST(AnyAngleTurn, EveryInkPixelLandsAndWhiteStaysWhite) {
         int64_t min_y = std::min<int64_t>({0, r.m10 * 44, r.m11 * 29, r.m10 * 44 + r.m11 * 29});
         for (int32_t y = 0; y < 30; ++y) {
             for (int32_t x = 0; x < 45; ++x) {
-                if (!page.bit(x, y)) continue;
+                if (!page.ink(x, y)) continue;
                 ASSERT_TRUE(t.bit((int64_t{r.m00} * x + int64_t{r.m01} * y - min_x) >> 16,
                                   (int64_t{r.m10} * x + int64_t{r.m11} * y - min_y) >> 16));
             }
@@ -194,7 +194,7 @@ TEST(AnyAngleTurn, KernelsRefuseABlockTooSmallForTheMappedPage) {
     BitmapDesc source = page.desc();
     FixedRotation r = fixed_rotation_for(30);
     BitmapDesc size{};
-    ASSERT_EQ(bilevel_rotated_extent(&source, &r, &size), 0);
+    ASSERT_EQ(bilevel_rotated_extent(source, &r, &size), 0);
     std::vector<uint8_t> guard(64 * 64, 0x3C);
     BitmapDesc small{};
     small.data = guard.data();
@@ -202,13 +202,13 @@ TEST(AnyAngleTurn, KernelsRefuseABlockTooSmallForTheMappedPage) {
     small.width = size.width - 2;
     small.height = size.height;
     small.stride = 8;
-    EXPECT_EQ(rotate_bilevel_pos(&small, &source, &r), -1);
+    EXPECT_EQ(rotate_bilevel_pos(&small, source, r), -1);
     small.width = size.width;
     small.height = size.height - 1;
-    EXPECT_EQ(rotate_bilevel_neg(&small, &source, &r), -1);
+    EXPECT_EQ(rotate_bilevel_neg(&small, source, r), -1);
     r.offX -= 65536;  // one column to the left of the block
     small.height = size.height;
-    EXPECT_EQ(rotate_bilevel_pos(&small, &source, &r), -1);
+    EXPECT_EQ(rotate_bilevel_pos(&small, source, r), -1);
     EXPECT_EQ(guard, std::vector<uint8_t>(64 * 64, 0x3C));
 }
 
@@ -219,15 +219,15 @@ TEST(AnyAngleTurn, BadSourcesAndNoMemoryGiveNoBlock) {
     gray.bpp = 8;
     BitmapDesc out{};
     out.width = 77;
-    EXPECT_EQ(rotate_bilevel(&out, &gray, 10, 0), nullptr);
+    EXPECT_EQ(rotate_bilevel(&out, gray, 10, 0), nullptr);
     BitmapDesc empty = page.desc();
     empty.height = 0;
-    EXPECT_EQ(rotate_bilevel(&out, &empty, 10, 0), nullptr);
+    EXPECT_EQ(rotate_bilevel(&out, empty, 10, 0), nullptr);
     BitmapDesc short_rows = page.desc();
     short_rows.stride = 3;
-    EXPECT_EQ(rotate_bilevel(&out, &short_rows, 10, 0), nullptr);
+    EXPECT_EQ(rotate_bilevel(&out, short_rows, 10, 0), nullptr);
     BitmapDesc source = page.desc();
-    EXPECT_EQ(rotate_bilevel(&out, &source, nan(""), 0), nullptr);
+    EXPECT_EQ(rotate_bilevel(&out, source, nan(""), 0), nullptr);
     EXPECT_EQ(out.width, 77);
 
     CABitmap src, turned;
@@ -245,7 +245,7 @@ TEST(AnyAngleTurn, BadSourcesAndNoMemoryGiveNoBlock) {
 
     if (!test_hooks::global_memory_hooks_available()) GTEST_SKIP() << "real movable memory";
     test_hooks::fail_global_alloc_after(0);
-    EXPECT_EQ(rotate_bilevel(&out, &source, 10, 0), nullptr);
+    EXPECT_EQ(rotate_bilevel(&out, source, 10, 0), nullptr);
     test_hooks::fail_global_lock_after(0);
     EXPECT_EQ(turned.RotateArbitrary(src, 10, 1), -1);
     test_hooks::reset();
@@ -307,7 +307,7 @@ TEST(AnyAngleFrame, PaintsOutsideThePageAtEveryAngle) {
             FixedRotation r = fixed_rotation_for(angle);
             BitmapDesc size{};
             BitmapDesc src = page.desc();
-            bilevel_rotated_extent(&src, &r, &size);
+            bilevel_rotated_extent(src, &r, &size);
             const int32_t w = framed.desc.width, h = framed.desc.height;
             for (int32_t v = 0; v < h; ++v) {
                 for (int32_t u = 0; u < w; ++u) {
@@ -365,7 +365,7 @@ TEST(AnyAngleFrame, UnderAQuarterEitherWayTheEdgesKeepTheirSweeps) {
         FixedRotation m = fixed_rotation_for(angle);
         BitmapDesc size{};
         BitmapDesc source = page.desc();
-        ASSERT_EQ(bilevel_rotated_extent(&source, &m, &size), 0);
+        ASSERT_EQ(bilevel_rotated_extent(source, &m, &size), 0);
         literal_frame(source, m, &expected.desc);
         EXPECT_EQ(std::vector<uint8_t>(framed.desc.data, framed.desc.data + framed.desc.size),
                   std::vector<uint8_t>(expected.desc.data, expected.desc.data + expected.desc.size))
@@ -384,7 +384,7 @@ TEST(AnyAngleFrame, SteepEdgesOfLargePagesStayOffThePage) {
         FixedRotation r = fixed_rotation_for(angle);
         BitmapDesc size{};
         BitmapDesc src = page.desc();
-        ASSERT_EQ(bilevel_rotated_extent(&src, &r, &size), 0);
+        ASSERT_EQ(bilevel_rotated_extent(src, &r, &size), 0);
         int64_t inside_painted = 0, outside_left = 0;
         for (int32_t v = 0; v < framed.desc.height; ++v) {
             for (int32_t u = 0; u < framed.desc.width; ++u) {
@@ -431,7 +431,7 @@ TEST(AnyAngleTurn, ExportRotatesOneBitPages) {
         }
         const std::vector<uint8_t> before = page.pixels;
         BitPage same(100, 50, 1, 1);
-        same.bytes = page.pixels;
+        same.bits = page.pixels;
         RotatedPage out;
         rotate(page.desc, c.angle, c.mode, out);
         ASSERT_EQ(out.status, export_ok) << c.angle;

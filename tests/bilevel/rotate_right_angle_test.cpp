@@ -8,7 +8,7 @@
 #include "bilevel/cabitmap.h"
 #include "bilevel/page_rotation.h"
 #include "platform/test_hooks.h"
-#include "tests/bilevel/bitmaps.h"
+#include "tests/support/bit_page.h"
 #include "tests/support/pages.h"
 
 namespace qmv::testing {
@@ -26,9 +26,9 @@ void turned_position(const InclusiveRect& r, int32_t quarters, int32_t x, int32_
 
 int32_t turn(CABitmap& out, const CABitmap& in, const InclusiveRect* r, int32_t quarters) {
     switch (quarters) {
-        case 1: return r ? out.Rotate90(in, r) : out.Rotate90(in);
-        case 2: return r ? out.Rotate180(in, r) : out.Rotate180(in);
-        default: return r ? out.Rotate270(in, r) : out.Rotate270(in);
+        case 1: return r ? out.Rotate90(in, *r) : out.Rotate90(in);
+        case 2: return r ? out.Rotate180(in, *r) : out.Rotate180(in);
+        default: return r ? out.Rotate270(in, *r) : out.Rotate270(in);
     }
 }
 
@@ -42,7 +42,7 @@ void expect_turned(const BitPage& page, const InclusiveRect& clipped, int32_t qu
     std::vector<uint8_t> expected(static_cast<size_t>(out.height) * out.stride, 0);
     for (int32_t y = clipped.top; y <= clipped.bottom; ++y) {
         for (int32_t x = clipped.left; x <= clipped.right; ++x) {
-            if (!page.bit(x, y)) continue;
+            if (!page.ink(x, y)) continue;
             int32_t u, v;
             turned_position(clipped, quarters, x, y, &u, &v);
             expected[static_cast<size_t>(v) * out.stride + u / 8] |= static_cast<uint8_t>(0x80 >> (u % 8));
@@ -56,13 +56,13 @@ TEST(RightAngleTurns, MatchPerPixelReferenceWithSetPaddingInTheSource) {
     for (const auto& s : sizes) {
         for (int32_t quarters = 1; quarters <= 3; ++quarters) {
             BitPage page(s[0], s[1], 1000u * s[0] + s[1], 2);
-            const std::vector<uint8_t> before = page.bytes;
+            const std::vector<uint8_t> before = page.bits;
             CABitmap in, out;
             page.attach(in);
             ASSERT_EQ(turn(out, in, nullptr, quarters), 0);
             expect_turned(page, InclusiveRect{0, 0, s[0] - 1, s[1] - 1}, quarters, out);
             EXPECT_TRUE(padding_clear(out)) << s[0] << "x" << s[1] << " by " << 90 * quarters;
-            EXPECT_EQ(page.bytes, before);
+            EXPECT_EQ(page.bits, before);
         }
     }
 }
@@ -93,7 +93,7 @@ TEST(RightAngleTurns, RectanglesAreClippedAndMaskedAtTheirEdges) {
     CABitmap in, out;
     page.attach(in);
     const InclusiveRect past{5, 5, 100, 100};
-    ASSERT_EQ(out.Rotate180(in, &past), 0);
+    ASSERT_EQ(out.Rotate180(in, past), 0);
     EXPECT_EQ(out.width, 15);
     EXPECT_EQ(out.height, 5);
 }
@@ -113,7 +113,7 @@ TEST(RightAngleTurns, DocumentedSmallCases) {
     BitPage row(12, 1, 1, 0);
     row.clear();
     row.set(0, 0, true);
-    row.bytes[1] |= 0x0F;  // padding bits after column 11
+    row.bits[1] |= 0x0F;  // padding bits after column 11
     row.attach(in);
     ASSERT_EQ(out.Rotate180(in), 0);
     EXPECT_EQ(out.data[0], 0x00);
@@ -169,7 +169,7 @@ TEST(RightAngleTurns, FourQuarterTurnsGiveBackThePage) {
     ASSERT_EQ(e.width, 37);
     ASSERT_EQ(e.height, 23);
     for (int32_t y = 0; y < 23; ++y) {
-        for (int32_t x = 0; x < 37; ++x) ASSERT_EQ(bit_of(e, x, y), page.bit(x, y)) << x << "," << y;
+        for (int32_t x = 0; x < 37; ++x) ASSERT_EQ(bit_of(e, x, y), page.ink(x, y)) << x << "," << y;
     }
 }
 
@@ -208,7 +208,7 @@ TEST(RightAngleTurns, NoMemoryLeavesTheObjectEmptyAndNothingAllocated) {
     BitmapDesc record{};
     BitmapDesc source = page.desc();
     test_hooks::fail_global_alloc_after(0);
-    EXPECT_EQ(copy_rotated_bilevel_cw90(&record, &source), nullptr);
+    EXPECT_EQ(copy_rotated_bilevel_cw90(&record, source), nullptr);
     test_hooks::reset();
     EXPECT_EQ(test_hooks::live_global_blocks(), before);
 }

@@ -118,7 +118,7 @@ TEST(ModulePath, NamesThatDoNotFitTheirBuffersCountAsNotFound) {
     for (size_t directory_length = 200; directory_length <= 264; ++directory_length) {
         SCOPED_TRACE(directory_length);
         const std::string directory = "/" + std::string(directory_length - 2, 'd');
-        test_hooks::move_module_directory(directory.c_str());
+        test_hooks::move_module_directory(directory.c_str());  // loads the module there again
         const bool found = directory.size() + file_part <= limit;
         const bool fits = found && directory_length + strlen(kSettingsFileName) <= limit;
         char out[kModulePathChars];
@@ -126,22 +126,37 @@ TEST(ModulePath, NamesThatDoNotFitTheirBuffersCountAsNotFound) {
         if (found) {
             EXPECT_EQ(std::string(out), directory + kPathSeparator);
         }
-        EXPECT_EQ(build_settings_path(), fits ? 0 : -1);
         if (fits) {
-            EXPECT_EQ(std::string(module_dir), directory + kPathSeparator);
-            EXPECT_EQ(std::string(settings_path), std::string(module_dir) + kSettingsFileName);
+            EXPECT_EQ(std::string(module_directory_path()), directory + kPathSeparator);
+            EXPECT_EQ(std::string(settings_file_path()), directory + kPathSeparator + kSettingsFileName);
         }
+        EXPECT_EQ(build_settings_path(), fits ? 0 : -1);
     }
 
     // A path that cannot be built leaves the last one that could.
     SettingsFile settings("[Harvelin]\nALINE_4=1\n");
     test_hooks::move_module_directory(nullptr);
     ASSERT_EQ(build_settings_path(), 0);
-    const std::string kept = settings_path;
+    const std::string kept = settings_file_path();
+    EXPECT_EQ(kept, std::string(test_hooks::module_directory()) + kSettingsFileName);
     test_hooks::move_module_directory(("/" + std::string(300, 'd')).c_str());
     EXPECT_EQ(build_settings_path(), -1);
-    EXPECT_EQ(std::string(settings_path), kept);
+    EXPECT_EQ(std::string(settings_file_path()), kept);
     EXPECT_EQ(read_setting_int(kSettingsSection, kRowPaddingKey, 0, nullptr), 1);
+}
+
+TEST(ModulePath, SettingsPathFoundAtLoadServesEveryLaterRotation) {
+    if (!test_hooks::global_memory_hooks_available()) GTEST_SKIP() << "module lookup is the real one here";
+    SettingsFile settings("[Harvelin]\nALINE_4=1\n");
+    TestPage page(101, 37, 8);
+    // The module cannot find itself any more, yet reads the file found when
+    // it was loaded: padded rows of 104 bytes, not packed ones of 101.
+    test_hooks::force_module_lookup_failure(true);
+    RotatedPage out;
+    rotate(page.desc, 7.5f, 1, out);
+    test_hooks::reset();
+    ASSERT_EQ(out.status, export_ok);
+    EXPECT_EQ(out.desc.stride, 104);
 }
 
 // Byte images of the records, to show that a failure leaves them as passed.

@@ -1,7 +1,10 @@
 // The shipped library itself, loaded as a caller loads it.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <string.h>
+
+#include <string>
 
 #include "platform/test_hooks.h"
 #include "tests/support/pages.h"
@@ -46,6 +49,40 @@ TEST(ShippedLibrary, AnswersBothExportsAndHandsOverALockedBlock) {
     page.desc.bpp = 4;
     EXPECT_EQ(tilta(&page.desc, 0, 0, &angle), export_bad_depth);
     EXPECT_EQ(angle, 99.0f);
+}
+
+// The library found its settings file when it was loaded: with ALINE_4=1
+// beside it, gray rows turned by 7.5 degrees keep their padding (104 bytes
+// for 101 pixels); without the file they are packed.
+TEST(ShippedLibrary, ReadsTheSettingsFileBesideItself) {
+    auto rotate_f = symbol<RotateFn>("qmv_rotate_f");
+    auto unlock = symbol<UnlockFn>("GlobalUnlock");
+    auto release = symbol<FreeFn>("GlobalFree");
+    ASSERT_TRUE(rotate_f && unlock && release);
+    const std::string path = test_hooks::shipped_library_directory() + "QMVTILTA.INI";
+    struct Remove {
+        std::string path;
+        ~Remove() { remove(path.c_str()); }
+    } cleanup{path};
+
+    TestPage page(101, 37, 8);
+    for (bool padded : {true, false}) {
+        if (padded) {
+            FILE* file = fopen(path.c_str(), "w");
+            ASSERT_NE(file, nullptr);
+            fputs("[Harvelin]\nALINE_4=1\n", file);
+            fclose(file);
+        } else {
+            remove(path.c_str());
+        }
+        RotateParams request{7.5f, 1};
+        ImageDesc out{};
+        RotateResult result{};
+        ASSERT_EQ(rotate_f(&page.desc, &request, &out, &result), export_ok);
+        EXPECT_EQ(out.stride, padded ? 104 : 101);
+        unlock(result.handle);
+        release(result.handle);
+    }
 }
 
 }  // namespace

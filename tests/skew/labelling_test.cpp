@@ -9,7 +9,7 @@
 #include "platform/test_hooks.h"
 #include "skew/component_labels.h"
 #include "skew/label_strip.h"
-#include "tests/skew/bit_pages.h"
+#include "tests/support/bit_page.h"
 
 namespace qmv::testing {
 namespace {
@@ -27,7 +27,7 @@ std::vector<RefBox> flood_components(const CABitmap& b, int32_t left, int32_t to
     std::vector<std::pair<int32_t, int32_t>> stack;
     for (int32_t y = top; y <= bottom; ++y) {
         for (int32_t x = left; x <= right; ++x) {
-            if (!bit_at(b, x, y) || seen[(y - top) * w + (x - left)]) continue;
+            if (!bit_of(b, x, y) || seen[(y - top) * w + (x - left)]) continue;
             RefBox box{x, y, x, y};
             stack.assign(1, {x, y});
             seen[(y - top) * w + (x - left)] = 1;
@@ -43,7 +43,7 @@ std::vector<RefBox> flood_components(const CABitmap& b, int32_t left, int32_t to
                         const int32_t nx = px + dx, ny = py + dy;
                         if (nx < left || nx > right || ny < top || ny > bottom) continue;
                         char& s = seen[(ny - top) * w + (nx - left)];
-                        if (s || !bit_at(b, nx, ny)) continue;
+                        if (s || !bit_of(b, nx, ny)) continue;
                         s = 1;
                         stack.push_back({nx, ny});
                     }
@@ -58,7 +58,7 @@ std::vector<RefBox> flood_components(const CABitmap& b, int32_t left, int32_t to
 // New provisional labels of one pass: a run makes one when no touching
 // previous-row pixel is visible at its start (row -1: a blank row).
 int32_t new_labels_in_pass(const CABitmap& b, int32_t left, int32_t right, int32_t prevRow, int32_t curRow) {
-    auto ink = [&](int32_t row, int32_t x) { return row >= 0 && x >= left && x <= right && bit_at(b, x, row); };
+    auto ink = [&](int32_t row, int32_t x) { return row >= 0 && x >= left && x <= right && bit_of(b, x, row); };
     int32_t made = 0;
     for (int32_t s = left; s <= right; ++s) {
         if (!ink(curRow, s) || ink(curRow, s - 1)) continue;
@@ -155,11 +155,11 @@ TEST(LabelComponents, MatchesFloodFillOnRandomWindows) {
         InclusiveRect window;
         window.Set(rnd.below(width + 4) - 4, rnd.below(height + 3) - 3, rnd.below(width + 6), rnd.below(height + 4));
         InclusiveRect clipped;
-        b.ClipBounds(&window, &clipped);
+        b.ClipBounds(window, &clipped);
         if (clipped.right < clipped.left || clipped.bottom < clipped.top) continue;
         const auto before = bytes_of(b);
         ComponentList list{};
-        ASSERT_EQ(label_components(&b, &list, &window), 0);
+        ASSERT_EQ(label_components(b, &list, window), 0);
         expect_list(list, flood_components(b, clipped.left, clipped.top, clipped.right, clipped.bottom), clipped);
         EXPECT_EQ(bytes_of(b), before) << "the bitmap is only read";
         free_component_list(&list);
@@ -173,7 +173,7 @@ TEST(LabelComponents, SmallExamples) {
     set_bit(b, 1, 2);
     set_bit(b, 9, 2);
     ComponentList list{};
-    ASSERT_EQ(label_all_components(&b, &list), 0);
+    ASSERT_EQ(label_all_components(b, &list), 0);
     ASSERT_EQ(list.count, 3);
     const int32_t want[3][2] = {{5, 0}, {1, 2}, {9, 2}};
     for (int32_t k = 1; k <= 3; ++k) {
@@ -205,7 +205,7 @@ TEST(LabelComponents, CornerTouchesJoinAcrossByteAndHalfByteBoundaries) {
             set_bit(b, x0 + dir, 1);
             set_bit(b, x0 + 2 * dir, 2);
             ComponentList list{};
-            ASSERT_EQ(label_all_components(&b, &list), 0);
+            ASSERT_EQ(label_all_components(b, &list), 0);
             EXPECT_EQ(list.count, 1) << start << " " << dir;
             free_component_list(&list);
         }
@@ -230,7 +230,7 @@ TEST(LabelComponents, WindowsWithoutPixels) {
     const long blocks = test_hooks::live_heap_blocks();
     for (const Case& c : cases) {
         ComponentList list{};
-        ASSERT_EQ(label_components(&b, &list, &c.window), 0);
+        ASSERT_EQ(label_components(b, &list, c.window), 0);
         EXPECT_EQ(list.count, c.count);
         ASSERT_NE(list.boxes, nullptr);
         EXPECT_EQ(list.boxes[0].id, 0);
@@ -243,7 +243,7 @@ TEST(LabelComponents, WindowsWithoutPixels) {
     }
     CABitmap empty;
     ComponentList list{};
-    EXPECT_EQ(label_all_components(&empty, &list), 0);
+    EXPECT_EQ(label_all_components(empty, &list), 0);
     EXPECT_EQ(list.count, 0);
     free_component_list(&list);
     EXPECT_EQ(test_hooks::live_heap_blocks(), blocks);
@@ -255,12 +255,12 @@ TEST(LabelComponents, RefusesCoordinatesBeyondSixteenBits) {
     set_bit(b, 32768, 1);
     set_bit(b, 32767, 0);
     ComponentList list{};
-    EXPECT_EQ(label_all_components(&b, &list), -1);
+    EXPECT_EQ(label_all_components(b, &list), -1);
     const ComponentList zero{};
     EXPECT_EQ(memcmp(&list, &zero, sizeof list), 0);
     InclusiveRect window;
     window.Set(32000, 0, 32767, 1);
-    ASSERT_EQ(label_components(&b, &list, &window), 0);
+    ASSERT_EQ(label_components(b, &list, window), 0);
     ASSERT_EQ(list.count, 1);
     EXPECT_EQ(list.boxes[1].x0, 32767);
     free_component_list(&list);
@@ -275,15 +275,15 @@ TEST(LabelComponents, InImageTakesOriginAndSize) {
     b.ExportRecord(&page);
     const OriginSizeRect window{4, 2, 17, 9};
     ComponentList list{};
-    ASSERT_EQ(label_components_in_image(&page, &window, &list), 0);
+    ASSERT_EQ(label_components_in_image(page, &window, &list), 0);
     expect_list(list, flood_components(b, 4, 2, 20, 10), InclusiveRect{4, 2, 20, 10});
     free_component_list(&list);
-    ASSERT_EQ(label_components_in_image(&page, nullptr, &list), 0);
+    ASSERT_EQ(label_components_in_image(page, nullptr, &list), 0);
     expect_list(list, flood_components(b, 0, 0, 29, 11), InclusiveRect{0, 0, 29, 11});
     free_component_list(&list);
     // A size that runs past the largest coordinate reaches to the last column.
     const OriginSizeRect past_end{25, 3, INT32_MAX, INT32_MAX};
-    ASSERT_EQ(label_components_in_image(&page, &past_end, &list), 0);
+    ASSERT_EQ(label_components_in_image(page, &past_end, &list), 0);
     expect_list(list, flood_components(b, 25, 3, 29, 11), InclusiveRect{25, 3, 29, 11});
     free_component_list(&list);
 }
@@ -301,7 +301,7 @@ StripRun run_one_strip(const CABitmap& b) {
     std::vector<uint16_t> label_rows(label_row_entries(bytes), 0);
     std::vector<uint16_t> table(capacity + 1, 0);
     std::vector<LabelBox> boxes(capacity + 1);
-    mark_nonblank_rows(&b, 0, flags.data() + 1, 0, right, bottom);
+    mark_nonblank_rows(b, 0, flags.data() + 1, 0, right, bottom);
     StripRun run{};
     run.next_start = 0;
     run.result = label_strip(BitRows{b.data, b.stride}, nullptr, 0, 0, right, bottom, &run.next_start,
@@ -389,7 +389,7 @@ TEST(LabelComponents, LimitStartsANewStripOnTheLastRow) {
     CABitmap b;
     ASSERT_EQ(make_dot_grid(b), 0);
     ComponentList list{};
-    ASSERT_EQ(label_all_components(&b, &list), 0);
+    ASSERT_EQ(label_all_components(b, &list), 0);
     ASSERT_EQ(list.count, 72000);
     for (int32_t k = 64001; k <= 72000; ++k) {
         const ComponentBox& box = list.boxes[k];
@@ -428,7 +428,7 @@ TEST(LabelComponents, StripsMatchTheReferenceAndCloseOpenBoxes) {
     const auto strips = strip_rows(b, 3, 5, 605, 630);
     ASSERT_GE(strips.size(), 2u);
     ComponentList list{};
-    ASSERT_EQ(label_components(&b, &list, &window), 0);
+    ASSERT_EQ(label_components(b, &list, window), 0);
     expect_list(list, expected_list(b, 3, 5, 605, 630), window);
     free_component_list(&list);
 }
@@ -443,7 +443,7 @@ TEST(LabelComponents, FailuresReleaseEverything) {
         test_hooks::fail_heap_alloc_after(n);
         ComponentList list;
         memset(&list, 0x5A, sizeof list);
-        const int32_t result = label_all_components(&b, &list);
+        const int32_t result = label_all_components(b, &list);
         test_hooks::reset();
         if (result == 0) {
             EXPECT_EQ(list.count, 72000);
@@ -518,7 +518,7 @@ TEST(LabelStrip, BitmapFormMasksTheEdgesInPlaceAndGivesTheSameLabels) {
         std::vector<uint16_t> table(capacity + 1, 0);
         std::vector<LabelBox> boxes(capacity + 1, LabelBox{});
         std::vector<uint8_t> save(2 * (bottom - top + 1));
-        mark_nonblank_rows(&b, top, flags.data() + 1, left, right, bottom);
+        mark_nonblank_rows(b, top, flags.data() + 1, left, right, bottom);
         int32_t start = top, provisional = -1, components = -1;
         CABitmap image;
         ASSERT_EQ(image.Create(right - left + 1, bottom - top + 1, 16, 0), 0);
@@ -533,7 +533,7 @@ TEST(LabelStrip, BitmapFormMasksTheEdgesInPlaceAndGivesTheSameLabels) {
         for (int32_t y = top; y <= bottom; ++y) {
             for (int32_t x = left; x <= right; ++x) {
                 const uint16_t v = label_at(image, x - left, y - top);
-                ASSERT_EQ(v != 0, bit_at(b, x, y)) << x << "," << y;
+                ASSERT_EQ(v != 0, bit_of(b, x, y)) << x << "," << y;
                 ASSERT_LE(v, provisional);
             }
         }
@@ -562,12 +562,12 @@ TEST(LabelImage, HoldsEachPixelsComponentId) {
         InclusiveRect window;
         window.Set(rnd.below(width) - 2, rnd.below(height) - 2, rnd.below(width + 3), rnd.below(height + 3));
         InclusiveRect w;
-        b.ClipBounds(&window, &w);
+        b.ClipBounds(window, &w);
         if (w.right < w.left || w.bottom < w.top) continue;
         const auto before = bytes_of(b);
         CABitmap image;
         ComponentList list{};
-        ASSERT_EQ(label_components_to_image(&b, &list, &image, &window), 0);
+        ASSERT_EQ(label_components_to_image(b, &list, &image, window), 0);
         ASSERT_EQ(image.width, w.Width());
         ASSERT_EQ(image.height, w.Height());
         ASSERT_EQ(image.bpp, 16);
@@ -578,7 +578,7 @@ TEST(LabelImage, HoldsEachPixelsComponentId) {
         for (int32_t y = w.top; y <= w.bottom; ++y) {
             for (int32_t x = w.left; x <= w.right; ++x) {
                 const uint16_t v = label_at(image, x - w.left, y - w.top);
-                if (!bit_at(b, x, y)) {
+                if (!bit_of(b, x, y)) {
                     ASSERT_EQ(v, 0);
                     continue;
                 }
@@ -590,7 +590,7 @@ TEST(LabelImage, HoldsEachPixelsComponentId) {
                 for (int32_t dy = -1; dy <= 1; ++dy) {
                     for (int32_t dx = -1; dx <= 1; ++dx) {
                         const int32_t nx = x + dx, ny = y + dy;
-                        if (nx < w.left || nx > w.right || ny < w.top || ny > w.bottom || !bit_at(b, nx, ny)) continue;
+                        if (nx < w.left || nx > w.right || ny < w.top || ny > w.bottom || !bit_of(b, nx, ny)) continue;
                         ASSERT_EQ(label_at(image, nx - w.left, ny - w.top), v);
                     }
                 }
@@ -608,7 +608,7 @@ TEST(LabelImage, BlankWindowGivesAZeroImage) {
     ComponentList list{};
     InclusiveRect window;
     window.Set(5, 3, 60, 11);  // clipped to 5..39
-    ASSERT_EQ(label_components_to_image(&b, &list, &image, &window), 0);
+    ASSERT_EQ(label_components_to_image(b, &list, &image, window), 0);
     EXPECT_EQ(list.count, 0);
     ASSERT_EQ(image.width, 35);
     ASSERT_EQ(image.height, 9);
@@ -623,13 +623,13 @@ TEST(LabelImage, RefusesWhatOneStripCannotHoldAndItsOwnSource) {
     const ComponentList zero{};
     CABitmap image;
     ComponentList list{};
-    EXPECT_EQ(label_all_components_to_image(&b, &list, &image), -1);
+    EXPECT_EQ(label_all_components_to_image(b, &list, &image), -1);
     EXPECT_EQ(memcmp(&list, &zero, sizeof list), 0);
     EXPECT_EQ(image.data, nullptr);
     EXPECT_EQ(test_hooks::live_heap_blocks(), blocks);
 
     const auto before = bytes_of(b);
-    EXPECT_EQ(label_all_components_to_image(&b, &list, &b), -1);
+    EXPECT_EQ(label_all_components_to_image(b, &list, &b), -1);
     EXPECT_EQ(memcmp(&list, &zero, sizeof list), 0);
     EXPECT_EQ(bytes_of(b), before);
 }
@@ -646,7 +646,7 @@ TEST(LabelImage, FailuresLeaveTheListZero) {
         test_hooks::fail_heap_alloc_after(n);
         CABitmap image;
         ComponentList list{};
-        const int32_t result = label_all_components_to_image(&b, &list, &image);
+        const int32_t result = label_all_components_to_image(b, &list, &image);
         test_hooks::reset();
         if (n < 6) {
             EXPECT_EQ(result, -1) << "allocation " << n;
@@ -661,7 +661,7 @@ TEST(LabelImage, FailuresLeaveTheListZero) {
         test_hooks::fail_global_alloc_after(0);
         CABitmap image;
         ComponentList list{};
-        EXPECT_LT(label_all_components_to_image(&b, &list, &image), 0);
+        EXPECT_LT(label_all_components_to_image(b, &list, &image), 0);
         test_hooks::reset();
         EXPECT_EQ(memcmp(&list, &zero, sizeof list), 0);
         EXPECT_EQ(test_hooks::live_heap_blocks(), blocks);

@@ -6,7 +6,7 @@
 
 #include "platform/test_hooks.h"
 #include "skew/orientation_vote.h"
-#include "tests/skew/text_pages.h"
+#include "tests/support/text_pages.h"
 
 namespace qmv::testing {
 namespace {
@@ -123,11 +123,10 @@ TEST(Projections, GappedStretchesAndTheWindowsVote) {
     const uint16_t full[12] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     const uint16_t gaps[12] = {0, 1, 1, 1, 1, 0, 1, 1, 1, 1, 0, 1};
     const OriginSizeRect w{0, 0, 12, 12};
-    EXPECT_EQ(compare_projection_gaps(&w, full, gaps, 2), orientation_horizontal);
-    EXPECT_EQ(compare_projection_gaps(&w, gaps, full, 2), orientation_vertical);
-    EXPECT_EQ(compare_projection_gaps(&w, gaps, gaps, 2), 0);
+    EXPECT_EQ(compare_projection_gaps(w, full, gaps, 2), orientation_horizontal);
+    EXPECT_EQ(compare_projection_gaps(w, gaps, full, 2), orientation_vertical);
+    EXPECT_EQ(compare_projection_gaps(w, gaps, gaps, 2), 0);
     const OriginSizeRect right{8, 8, 4, 4};  // only entries 8 to 11: {1, 1, 0, 1}
-    EXPECT_EQ(compare_projection_gaps(&right, full, gaps, 2), orientation_horizontal);
     EXPECT_EQ(compare_projection_gaps(right, full, gaps, 2), orientation_horizontal);
 }
 
@@ -135,10 +134,10 @@ struct VotePage {
     BitPage page;
     BitmapDesc desc;
     explicit VotePage(BitPage p) : page(std::move(p)) {
-        desc = BitmapDesc{page.bits.data(), page.stride * page.height, 1, page.width, page.height, page.stride};
+        desc = page.desc();
     }
     int32_t vote(int32_t dpi, OriginSizeRect window) const {
-        return detect_text_orientation_in_image(&desc, &window, dpi);
+        return detect_text_orientation_in_image(desc, window, dpi);
     }
     int32_t vote(int32_t dpi) const { return vote(dpi, OriginSizeRect{0, 0, page.width, page.height}); }
 };
@@ -160,13 +159,6 @@ TEST(TextOrientation, HorizontalAndTurnedText) {
         const VotePage turned(turn_clockwise(upright.page));
         EXPECT_EQ(turned.vote(300), orientation_vertical) << angle;
     }
-    // The page and the window by reference, as a record and as a bitmap.
-    const VotePage turned(turn_clockwise(make_text_page(small_page(0.0))));
-    const OriginSizeRect whole{0, 0, turned.page.width, turned.page.height};
-    CABitmap bitmap;
-    bitmap.Attach(turned.desc);
-    EXPECT_EQ(detect_text_orientation_in_image(turned.desc, whole, 300), orientation_vertical);
-    EXPECT_EQ(detect_text_orientation(bitmap, whole, 300), orientation_vertical);
     // Above 300 dpi the page is reduced by 4 and the windows halve.
     TextPageLayout fine = small_page(1.0);
     fine.width = 2000;
@@ -187,12 +179,7 @@ TEST(TextOrientation, CoarseResolutionsAndEmptyWindowsAreUndecided) {
     // A window of interest outside the page empties every window.
     EXPECT_EQ(page.vote(300, OriginSizeRect{5000, 5000, 1000, 1000}), orientation_undecided);
     EXPECT_EQ(page.vote(300, OriginSizeRect{-5000, -5000, 1000, 1000}), orientation_undecided);
-    BitPage blank;
-    blank.width = 900;
-    blank.height = 900;
-    blank.stride = 116;
-    blank.bits.assign(116 * 900, 0);
-    EXPECT_EQ(VotePage(std::move(blank)).vote(300), orientation_undecided);
+    EXPECT_EQ(VotePage(BitPage::filled(900, 900)).vote(300), orientation_undecided);
     EXPECT_EQ(test_hooks::live_heap_blocks(), blocks);
 }
 

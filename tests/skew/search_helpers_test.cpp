@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "skew/skew_search.h"
-#include "tests/skew/bit_pages.h"
+#include "tests/support/bit_page.h"
 
 namespace qmv::testing {
 namespace {
@@ -143,9 +143,6 @@ TEST(ProjectEdgesAtAngle, CountsEvenColumnsAlongTheShearOnEveryPath) {
             for (int32_t j = 0; j < width; ++j) ASSERT_EQ(shear[size_t(j)], int32_t(j * slope) * m.map.stride);
             EXPECT_EQ(project_edges_at_angle(m.map, angle, m.margin, one_by_one.data(), shear.data()), 0);
             EXPECT_EQ(one_by_one, want) << width << " columns at " << angle;
-            std::vector<uint16_t> by_address(size_t(m.rows), 0xBEEF);
-            EXPECT_EQ(project_edges_at_angle(&m.map, angle, m.margin, by_address.data(), shear.data()), 0);
-            EXPECT_EQ(by_address, want);
         }
     }
 }
@@ -175,9 +172,6 @@ TEST(ProjectCountsAtAngle, SumsShearedByteColumnsInSixteenBits) {
             std::vector<uint16_t> got(size_t(m.rows), 0xBEEF);
             EXPECT_EQ(project_counts_at_angle(m.map, angle, m.margin, got.data(), shear.data()), 0);
             EXPECT_EQ(got, want) << width << " columns at " << angle;
-            std::vector<uint16_t> by_address(size_t(m.rows), 0xBEEF);
-            EXPECT_EQ(project_counts_at_angle(&m.map, angle, m.margin, by_address.data(), shear.data()), 0);
-            EXPECT_EQ(by_address, want);
         }
     }
 }

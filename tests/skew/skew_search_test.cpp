@@ -11,8 +11,8 @@
 #include "platform/test_hooks.h"
 #include "skew/edge_count_image.h"
 #include "skew/skew_search.h"
-#include "tests/skew/bit_pages.h"
-#include "tests/skew/text_pages.h"
+#include "tests/support/bit_page.h"
+#include "tests/support/text_pages.h"
 
 namespace qmv::testing {
 namespace {
@@ -122,13 +122,9 @@ int32_t reference_skew(const RefPage& p, double* angle, int32_t maxAngle = 10) {
     return 0;
 }
 
-BitmapDesc desc_of(BitPage& p) {
-    return BitmapDesc{p.bits.data(), p.stride * p.height, 1, p.width, p.height, p.stride};
-}
-
 int32_t search(BitPage& p, double* angle, int32_t vote = 0) {
-    const BitmapDesc d = desc_of(p);
-    return detect_skew_in_image(&d, 300, angle, vote, "", 10);
+    const BitmapDesc d = p.desc();
+    return detect_skew_in_image(d, 300, angle, vote, "", 10);
 }
 
 TEST(SkewSearch, MatchesThePerPixelReferenceExactly) {
@@ -157,22 +153,6 @@ TEST(SkewSearch, MatchesThePerPixelReferenceExactly) {
         ASSERT_EQ(search(page, &got), 0);
         EXPECT_EQ(got, want) << c.width << "x" << c.height << " at " << c.angle;
     }
-
-    // The page by reference, as a record and as a bitmap.
-    TextPageLayout tilted;
-    tilted.width = 400;
-    tilted.height = 300;
-    tilted.angle = 2.6;
-    BitPage page = make_text_page(tilted);
-    const BitmapDesc record = desc_of(page);
-    CABitmap bitmap;
-    bitmap.Attach(record);
-    double by_pointer = -1, by_record = -2, by_bitmap = -3;
-    ASSERT_EQ(search(page, &by_pointer), 0);
-    ASSERT_EQ(detect_skew_in_image(record, 300, &by_record, 0, "", 10), 0);
-    ASSERT_EQ(detect_skew(bitmap, 300, &by_bitmap, 0, "", 10), 0);
-    EXPECT_EQ(by_record, by_pointer);
-    EXPECT_EQ(by_bitmap, by_pointer);
 }
 
 TEST(SkewSearch, MatchesTheReferenceOnNoiseAndPaddingBits) {
@@ -200,11 +180,7 @@ TEST(SkewSearch, SmallBlankAndFullPagesGiveZero) {
     };
     const Case cases[] = {{24, 1000, 0xFF}, {1000, 24, 0x81}, {300, 200, 0x00}, {300, 200, 0xFF}};
     for (const Case& c : cases) {
-        BitPage page;
-        page.width = c.width;
-        page.height = c.height;
-        page.stride = ((c.width + 31) / 32) * 4;
-        page.bits.assign(size_t(page.stride) * c.height, c.fill);
+        BitPage page = BitPage::filled(c.width, c.height, c.fill);
         double angle = -5;
         // Small pages are answered before anything is allocated or voted on.
         if (c.width < 25 || c.height < 25) test_hooks::fail_heap_alloc_after(0);
@@ -219,10 +195,10 @@ TEST(SkewSearch, SmallBlankAndFullPagesGiveZero) {
 
 TEST(SkewSearch, RefusesMaximaThatNeedMarginsWiderThanThePage) {
     BitPage page = make_text_page(TextPageLayout{});
-    const BitmapDesc d = desc_of(page);
+    const BitmapDesc d = page.desc();
     double angle = 3;
-    EXPECT_EQ(detect_skew_in_image(&d, 300, &angle, 0, "", -1), -1);
-    EXPECT_EQ(detect_skew_in_image(&d, 300, &angle, 0, "", 46), -1);
+    EXPECT_EQ(detect_skew_in_image(d, 300, &angle, 0, "", -1), -1);
+    EXPECT_EQ(detect_skew_in_image(d, 300, &angle, 0, "", 46), -1);
     EXPECT_EQ(angle, 3.0);
 }
 
@@ -294,14 +270,6 @@ TEST(EdgeCountImage, CountsTransitionsBetweenMargins) {
     const uint8_t pair_counts[4] = {2, 2, 2, 1};  // 0xFE in bit pairs
     for (int32_t k = 0; k < 4; ++k) EXPECT_EQ(pairs.data[3 * pairs.stride + k], pair_counts[k]);
     EXPECT_EQ(build_edge_count_image(&halves, page, 2, 3, nullptr), -1);
-
-    // Both bitmaps by address, or both by reference.
-    CABitmap by_address, by_reference;
-    ASSERT_EQ(build_edge_count_image(&by_address, &page, 2, edge_counts_per_byte), 0);
-    ASSERT_EQ(build_edge_count_image(by_reference, page, 2, edge_counts_per_byte), 0);
-    const std::vector<uint8_t> want_bytes(counts.data, counts.data + counts.size);
-    EXPECT_EQ(std::vector<uint8_t>(by_address.data, by_address.data + by_address.size), want_bytes);
-    EXPECT_EQ(std::vector<uint8_t>(by_reference.data, by_reference.data + by_reference.size), want_bytes);
 }
 
 // Without a path the image is made and no file written; a write that fails

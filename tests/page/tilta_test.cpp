@@ -8,7 +8,7 @@
 #include "include/qmvtilta.h"
 #include "platform/test_hooks.h"
 #include "skew/skew_search.h"
-#include "tests/skew/text_pages.h"
+#include "tests/support/text_pages.h"
 
 namespace qmv::testing {
 namespace {
@@ -126,7 +126,7 @@ TEST(Tilta, FiveDotThreeDegreesEitherWayIsStillReliable) {
         BitmapDesc bits{static_cast<uint8_t*>(page.desc.data), page.desc.height * page.desc.stride, 1,
                         page.desc.width, page.desc.height, page.desc.stride};
         double detected = 0;
-        ASSERT_EQ(detect_skew_in_image(&bits, 300, &detected, 1, "", 10), 0);
+        ASSERT_EQ(detect_skew_in_image(bits, 300, &detected, 1, "", 10), 0);
         ASSERT_EQ(detected, c.measured) << c.page_angle;
         const Measured m = measure(page);
         EXPECT_EQ(m.result, c.result) << c.page_angle;

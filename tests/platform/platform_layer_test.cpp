@@ -1,4 +1,4 @@
-// The operating-system calls as the page code relies on them. The same cases
+// The operating-system calls as the module relies on them. The same cases
 // run against the module's own layer on Linux and against the system's calls
 // in the Windows build, so that both are held to one behaviour.
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "page/settings.h"
 #include "platform/platform.h"
 #include "platform/test_hooks.h"
 
@@ -90,7 +89,7 @@ TEST(PrivateProfile, IntegerOfTheKeyOrTheDefault) {
             fwrite(c.text.data(), 1, c.text.size(), file);
             fclose(file);
         }
-        EXPECT_EQ(read_setting_int(kSettingsSection, kRowPaddingKey, kDefault, path.c_str()), c.expected);
+        EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Harvelin", "ALINE_4", kDefault, path.c_str())), c.expected);
         remove(path.c_str());
     }
 }

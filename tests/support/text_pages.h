@@ -1,12 +1,14 @@
-// Generated pages of text lines at a known skew angle, for the skew tests
-// and the benchmark.
-#ifndef QMV_TESTS_SKEW_TEXT_PAGES_H
-#define QMV_TESTS_SKEW_TEXT_PAGES_H
+// Generated pages of text lines at a known skew angle, for the skew and
+// export tests and the benchmark.
+#ifndef QMV_TESTS_SUPPORT_TEXT_PAGES_H
+#define QMV_TESTS_SUPPORT_TEXT_PAGES_H
 
 #include <stddef.h>
 #include <stdint.h>
 
 #include <vector>
+
+#include "tests/support/bit_page.h"
 
 namespace qmv::testing {
 
@@ -21,17 +23,9 @@ struct TextPageLayout {
     uint32_t seed = 1;
 };
 
-// One bit per pixel, rows of ((width + 31) / 32) * 4 bytes, set bit = ink.
-struct BitPage {
-    int32_t width = 0, height = 0, stride = 0;
-    std::vector<uint8_t> bits;
-
-    bool ink(int32_t x, int32_t y) const { return (bits[size_t(y) * stride + x / 8] >> (7 - x % 8)) & 1; }
-    void set(int32_t x, int32_t y) { bits[size_t(y) * stride + x / 8] |= uint8_t(0x80 >> (x % 8)); }
-};
-
 // Text lines of glyph-like strokes, drawn by mapping every pixel back into
-// the upright page (a rotation about the page centre).
+// the upright page (a rotation about the page centre); rows padded to 4
+// bytes, padding 0.
 BitPage make_text_page(const TextPageLayout& layout);
 
 // The page turned 90 degrees clockwise (its row 0 becomes the last column).
@@ -39,4 +33,4 @@ BitPage turn_clockwise(const BitPage& page);
 
 }  // namespace qmv::testing
 
-#endif  // QMV_TESTS_SKEW_TEXT_PAGES_H
+#endif  // QMV_TESTS_SUPPORT_TEXT_PAGES_H

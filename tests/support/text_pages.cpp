@@ -1,4 +1,4 @@
-#include "tests/skew/text_pages.h"
+#include "tests/support/text_pages.h"
 
 #include <math.h>
 
@@ -98,11 +98,7 @@ BitPage make_text_page(const TextPageLayout& layout) {
         lines.push_back(std::move(line));
     }
 
-    BitPage page;
-    page.width = layout.width;
-    page.height = layout.height;
-    page.stride = ((layout.width + 31) / 32) * 4;
-    page.bits.assign(size_t(page.stride) * layout.height, 0);
+    BitPage page = BitPage::filled(layout.width, layout.height);
     const double rad = layout.angle / 180.0 * 3.141592653589793;
     const double c = cos(rad), s = sin(rad);
     const double cx = layout.width / 2.0, cy = layout.height / 2.0;
@@ -139,11 +135,7 @@ BitPage make_text_page(const TextPageLayout& layout) {
 }
 
 BitPage turn_clockwise(const BitPage& page) {
-    BitPage out;
-    out.width = page.height;
-    out.height = page.width;
-    out.stride = ((out.width + 31) / 32) * 4;
-    out.bits.assign(size_t(out.stride) * out.height, 0);
+    BitPage out = BitPage::filled(page.height, page.width);
     for (int32_t y = 0; y < page.height; ++y) {
         for (int32_t x = 0; x < page.width; ++x) {
             if (page.ink(x, y)) out.set(page.height - 1 - y, x);
