@@ -30,16 +30,13 @@
 //                                     brought in) or pixRotateOrth
 //
 // <build> is "selected" (the level dispatch, as the library runs) or one
-// build this processor runs. Every iteration times this library and the
-// peer once each, in alternating order, so that both see the same machine;
-// the counters are medians over the iterations: qmv_ms, peer_ms, copy_ms,
-// new_copy_ms, ratio = qmv_ms / peer_ms, x_copy = qmv_ms / copy_ms and
-// x_new_copy = qmv_ms / new_copy_ms. The benchmark's
-// own time is this library's. Before timing, each case checks that both
-// sides did the same thing: right angles give identical pixels (same=1),
-// the interpolating turns report their mean absolute difference per sample
-// (mean_abs_diff) and stop when it shows another geometry. Freeing the new
-// images happens outside the timed calls, on both sides.
+// build this processor runs. Each iteration times both sides once
+// (side_by_side.h); the counters are medians over the iterations, ratio =
+// qmv_ms / peer_ms the figure to read. Before timing, each case checks that
+// both sides did the same thing: right angles give identical pixels
+// (same=1), the interpolating turns report their mean absolute difference
+// per sample (mean_abs_diff) and stop when it shows another geometry. New
+// images are freed outside the timed calls, on both sides.
 //
 // Built without the peers (no QMV_PEER_OPENCV / QMV_PEER_LEPTONICA), every
 // case times this library alone.
@@ -51,13 +48,12 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <algorithm>
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "bench/bench_pages.h"
+#include "bench/side_by_side.h"
 #include "include/qmvtilta.h"
 #include "platform/platform.h"
 #include "tests/support/builds.h"
@@ -76,6 +72,10 @@
 #endif
 
 namespace {
+
+using qmv::bench::CopyBuffers;
+using qmv::bench::CopyToNewBlock;
+using qmv::bench::Sides;
 
 constexpr int32_t kWidth = qmv::bench::kA4Width, kHeight = qmv::bench::kA4Height;
 constexpr float kDegrees = 3.5f;
@@ -213,115 +213,6 @@ PageTurn page_turn(double degrees, int32_t out_width, int32_t out_height) {
     return turn;
 }
 
-// --- Timing ----------------------------------------------------------------
-
-using Clock = std::chrono::steady_clock;
-
-template <class F>
-double seconds_of(F&& f) {
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
-}
-
-// One case: this library's call, the peer's, and the plain copies; each
-// `release` runs after its timed call, outside the timing. An empty peer or
-// copy is not reported.
-struct Sides {
-    std::function<bool()> ours;
-    std::function<void()> ours_release;
-    std::function<void()> peer;
-    std::function<void()> peer_release;
-    std::function<void()> copy;
-    std::function<void()> new_copy;
-    std::function<void()> new_copy_release;
-    double megapixels = 0;
-};
-
-void release(const std::function<void()>& f) {
-    if (f) f();
-}
-
-void report_baseline(benchmark::State& state, const char* name, const std::vector<double>& times, double ours) {
-    if (times.empty()) return;
-    const double t = median(times);
-    state.counters[std::string(name) + "_ms"] = t * 1e3;
-    state.counters[std::string("x_") + name] = ours / t;
-}
-
-void run_sides(benchmark::State& state, const Sides& s) {
-    std::vector<double> ours, peer, copy, new_copy;
-    bool peer_first = false;
-    auto time_peer = [&] {
-        peer.push_back(seconds_of(s.peer));
-        release(s.peer_release);
-    };
-    for (auto _ : state) {
-        if (s.peer && peer_first) time_peer();
-        bool ok = false;
-        const double t = seconds_of([&] { ok = s.ours(); });
-        release(s.ours_release);
-        if (!ok) {
-            state.SkipWithError("the library refused the call");
-            break;
-        }
-        ours.push_back(t);
-        state.SetIterationTime(t);
-        if (s.peer && !peer_first) time_peer();
-        if (s.copy) copy.push_back(seconds_of(s.copy));
-        if (s.new_copy) {
-            new_copy.push_back(seconds_of(s.new_copy));
-            release(s.new_copy_release);
-        }
-        peer_first = !peer_first;
-        benchmark::ClobberMemory();
-    }
-    if (ours.empty()) return;
-    const double q = median(ours);
-    state.counters["qmv_ms"] = q * 1e3;
-    if (s.megapixels > 0) state.counters["MP/s"] = s.megapixels / q;
-    if (!peer.empty()) {
-        const double p = median(peer);
-        state.counters["peer_ms"] = p * 1e3;
-        state.counters["ratio"] = q / p;
-    }
-    report_baseline(state, "copy", copy, q);
-    report_baseline(state, "new_copy", new_copy, q);
-}
-
-// A memcpy of `bytes` between two buffers of the case's own.
-struct CopyBuffers {
-    std::vector<uint8_t> from, to;
-    explicit CopyBuffers(size_t bytes) : from(bytes, 7), to(bytes, 0) {}
-    void operator()() {
-        memcpy(to.data(), from.data(), to.size());
-        benchmark::DoNotOptimize(to.data());
-    }
-};
-
-// A memcpy of `bytes` into a block taken from the heap for it, as a call
-// that hands out a new page must do; free() releases it.
-struct CopyToNewBlock {
-    std::vector<uint8_t> from;
-    void* block = nullptr;
-    explicit CopyToNewBlock(size_t bytes) : from(bytes, 7) {}
-    void operator()() {
-        block = malloc(from.size());
-        if (block) memcpy(block, from.data(), from.size());
-        benchmark::DoNotOptimize(block);
-    }
-    void free_block() {
-        free(block);
-        block = nullptr;
-    }
-};
-
 void free_block(void* handle) {
     if (!handle) return;
     GlobalUnlock(handle);
@@ -412,7 +303,7 @@ void RotatePage(benchmark::State& state, int32_t bpp, int32_t mode) {
         return;
     }
 #endif
-    run_sides(state, s);
+    qmv::bench::run_sides(state, s);
 }
 
 using RotateEntry = decltype(&qmv::sse2::rotate_region);
@@ -475,7 +366,7 @@ void Warp(benchmark::State& state, int build, int32_t bpp, int32_t interpolation
         return;
     }
 #endif
-    run_sides(state, s);
+    qmv::bench::run_sides(state, s);
 }
 
 // qmv_rotate_f by a right angle (clockwise) vs cv::rotate into a new image.
@@ -522,7 +413,7 @@ void TurnPage(benchmark::State& state, int32_t bpp, int32_t degrees) {
         return;
     }
 #endif
-    run_sides(state, s);
+    qmv::bench::run_sides(state, s);
 }
 
 // rotate_region's right-angle path (counter-clockwise degrees, whole
@@ -563,7 +454,7 @@ void TurnRegion(benchmark::State& state, int build, int32_t bpp, int32_t degrees
         return;
     }
 #endif
-    run_sides(state, s);
+    qmv::bench::run_sides(state, s);
 }
 
 #if QMV_PEER_LEPTONICA
@@ -659,7 +550,7 @@ void Bilevel(benchmark::State& state, int32_t degrees_tenths, int peer_kind) {
     (void)peer_kind;
 #endif
     s.ours_release();
-    run_sides(state, s);
+    qmv::bench::run_sides(state, s);
 #if QMV_PEER_LEPTONICA
     pixDestroy(&pix);
 #endif
