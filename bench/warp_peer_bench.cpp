@@ -308,10 +308,15 @@ void RotatePage(benchmark::State& state, int32_t bpp, int32_t mode) {
 
 using RotateEntry = decltype(&qmv::sse2::rotate_region);
 
+// rotate_region on the whole A4 page into a destination region at (0, 0):
+// (src, srcStep, dst, dstStep, dstW, dstH, angle, xShift, yShift,
+// interpolation) -> status.
+using RegionTurn =
+    std::function<int32_t(const void*, int32_t, void*, int32_t, int32_t, int32_t, double, double, double, int32_t)>;
+
 // The selected build's entry (through the level dispatch) or one build's
 // rotate_region, for u8 1ch (bpp 8) or 3ch (bpp 24).
-std::function<int32_t(const void*, int32_t, void*, int32_t, int32_t, int32_t, double, double, double, int32_t)>
-region_entry(int build, int32_t bpp) {
+RegionTurn region_entry(int build, int32_t bpp) {
     const int32_t format = qmv::make_pixel_format(qmv::type_u8, bpp == 8 ? qmv::layout_1ch : qmv::layout_3ch);
     if (build < 0) {
         const auto dispatch = bpp == 8 ? &qmv::rotate_u8_1ch_dispatch : &qmv::rotate_u8_3ch_dispatch;
