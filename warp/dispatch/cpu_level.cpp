@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "warp/engine/contract.h"
+#include "warp/contract.h"
 
 namespace qmv {
 namespace {

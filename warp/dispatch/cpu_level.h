@@ -39,6 +39,12 @@ constexpr uint64_t pclmulqdq = 1u << 11;
 constexpr uint64_t family_b_extension = 1u << 12;  // leaf 0x20000001 EDX bit 1, family 0xB only
 }  // namespace cpu_feature
 
+// Statuses of the level selection and the level pin (warnings, like the
+// positive statuses of the warp primitives).
+constexpr int32_t status_cpu_not_identified = 20;
+constexpr int32_t status_unlisted_cpu_code = 21;
+constexpr int32_t status_no_cpu_extensions = 36;
+
 // Levels 0..5; every dispatch table has one slot per level.
 constexpr int32_t kCpuLevelCount = 6;
 // Enabled features before a level is chosen: MMX and SSE.

@@ -16,7 +16,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "warp/kernels/pixel_access.h"
+#include "warp/pixel_access.h"
 #include "warp/this_build.h"
 
 QMV_BUILD_BEGIN

@@ -6,9 +6,9 @@
 #include <stdint.h>
 
 #include "warp/engine/geometry.h"
-#include "warp/kernels/convert.h"
-#include "warp/kernels/nearest_cells.h"
-#include "warp/kernels/row_walk.h"
+#include "warp/convert.h"
+#include "warp/nearest_cells.h"
+#include "warp/row_walk.h"
 
 QMV_BUILD_BEGIN
 

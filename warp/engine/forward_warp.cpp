@@ -11,7 +11,7 @@
 
 #include "warp/engine/engine_steps.h"
 #include "warp/engine/geometry.h"
-#include "warp/kernels/convert.h"
+#include "warp/convert.h"
 
 QMV_BUILD_BEGIN
 

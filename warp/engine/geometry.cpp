@@ -6,7 +6,7 @@
 #include <math.h>
 #include <stdint.h>
 
-#include "warp/kernels/convert.h"
+#include "warp/convert.h"
 
 QMV_BUILD_BEGIN
 

@@ -7,7 +7,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "warp/kernels/convert.h"
+#include "warp/convert.h"
 
 QMV_BUILD_BEGIN
 

@@ -22,7 +22,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "warp/kernels/convert.h"
+#include "warp/convert.h"
 #include "warp/this_build.h"
 
 QMV_BUILD_BEGIN

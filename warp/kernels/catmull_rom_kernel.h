@@ -27,9 +27,9 @@
 #include <type_traits>
 
 #include "warp/kernels/catmull_rom_arith.h"
-#include "warp/kernels/convert.h"
-#include "warp/kernels/pixel_access.h"
-#include "warp/kernels/row_walk.h"
+#include "warp/convert.h"
+#include "warp/pixel_access.h"
+#include "warp/row_walk.h"
 #include "warp/this_build.h"
 
 QMV_BUILD_BEGIN

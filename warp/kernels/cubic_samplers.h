@@ -29,9 +29,9 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "warp/kernels/convert.h"
+#include "warp/convert.h"
 #include "warp/kernels/cubic_weights.h"
-#include "warp/kernels/pixel_access.h"
+#include "warp/pixel_access.h"
 
 QMV_BUILD_BEGIN
 

@@ -31,10 +31,10 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "warp/kernels/convert.h"
+#include "warp/convert.h"
 #include "warp/kernels/linear_u8.h"
-#include "warp/kernels/pixel_access.h"
-#include "warp/kernels/row_walk.h"
+#include "warp/pixel_access.h"
+#include "warp/row_walk.h"
 
 QMV_BUILD_BEGIN
 

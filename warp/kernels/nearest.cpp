@@ -10,8 +10,8 @@
 // rows_keep_nearest_cells_inside).
 #include <string.h>
 
-#include "warp/kernels/nearest_cells.h"
-#include "warp/kernels/row_walk.h"
+#include "warp/nearest_cells.h"
+#include "warp/row_walk.h"
 
 QMV_BUILD_BEGIN
 

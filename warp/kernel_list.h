@@ -2,8 +2,8 @@
 // type (u8, f32, u16, f64) and layout (1ch, 3ch, 3of4ch, 3pl, 4ch, 4pl),
 // columns by interpolation (nearest, linear, cubic, catmull_rom). The one
 // list generates the kernel declarations and every build's table.
-#ifndef QMV_WARP_ENGINE_KERNEL_LIST_H
-#define QMV_WARP_ENGINE_KERNEL_LIST_H
+#ifndef QMV_WARP_KERNEL_LIST_H
+#define QMV_WARP_KERNEL_LIST_H
 
 #define QMV_WARP_KERNELS(X) \
     /*  0 */ X(nearest, u8, 1ch) X(linear, u8, 1ch) X(cubic, u8, 1ch) X(catmull_rom, u8, 1ch) \
@@ -31,4 +31,4 @@
     /* 88 */ X(nearest, f64, 4ch) X(linear, f64, 4ch) X(cubic, f64, 4ch) X(catmull_rom, f64, 4ch) \
     /* 92 */ X(nearest, f64, 4pl) X(linear, f64, 4pl) X(cubic, f64, 4pl) X(catmull_rom, f64, 4pl) \
 
-#endif  // QMV_WARP_ENGINE_KERNEL_LIST_H
+#endif  // QMV_WARP_KERNEL_LIST_H

@@ -6,8 +6,8 @@
 // planar. SourcePixels and DestinationRow reach sample c of a pixel through
 // byte offsets in ptrdiff_t and memcpy, the same way for every layout, so a
 // kernel body is written once for all six.
-#ifndef QMV_WARP_KERNELS_PIXEL_ACCESS_H
-#define QMV_WARP_KERNELS_PIXEL_ACCESS_H
+#ifndef QMV_WARP_PIXEL_ACCESS_H
+#define QMV_WARP_PIXEL_ACCESS_H
 
 #include <stddef.h>
 #include <stdint.h>
@@ -115,4 +115,4 @@ struct DestinationRow {
 
 QMV_BUILD_END
 
-#endif  // QMV_WARP_KERNELS_PIXEL_ACCESS_H
+#endif  // QMV_WARP_PIXEL_ACCESS_H

@@ -10,8 +10,8 @@
 // addresses sharing one row step. Sources come with their size; destinations
 // only with a region that is trusted to lie inside them. Maps work in pixel
 // index coordinates, with no half-pixel offset.
-#ifndef QMV_WARP_ENGINE_CONTRACT_H
-#define QMV_WARP_ENGINE_CONTRACT_H
+#ifndef QMV_WARP_CONTRACT_H
+#define QMV_WARP_CONTRACT_H
 
 #include <stdint.h>
 
@@ -56,10 +56,6 @@ constexpr int32_t status_bad_interpolation = -22;
 constexpr int32_t status_bad_coefficients = -56;
 constexpr int32_t status_roi_too_small = -57;
 constexpr int32_t status_bad_quad = -58;
-// Processor-level codes.
-constexpr int32_t status_cpu_not_identified = 20;
-constexpr int32_t status_unlisted_cpu_code = 21;
-constexpr int32_t status_no_cpu_extensions = 36;
 
 // x' = c0*x + c1*y + c2, y' = c3*x + c4*y + c5. Each use says its direction.
 struct AffineCoeffs {
@@ -149,4 +145,4 @@ static constexpr int32_t sample_bytes(int32_t type_group) {
 
 }  // namespace qmv
 
-#endif  // QMV_WARP_ENGINE_CONTRACT_H
+#endif  // QMV_WARP_CONTRACT_H
