@@ -4,8 +4,8 @@
 
 #include "warp/build.h"
 
-#define QMV_API_BUILD QMV_BUILD
+#define QMV_DECLARING_BUILD QMV_BUILD
 #include "warp/build_api.inc"
-#undef QMV_API_BUILD
+#undef QMV_DECLARING_BUILD
 
 #endif  // QMV_WARP_THIS_BUILD_H

@@ -18,6 +18,7 @@
 
 #include <atomic>
 
+#include "warp/builds.h"
 #include "warp/dispatch/cpu_probe.h"
 
 namespace qmv {
@@ -46,7 +47,16 @@ constexpr int32_t status_unlisted_cpu_code = 21;
 constexpr int32_t status_no_cpu_extensions = 36;
 
 // Levels 0..5; every dispatch table has one slot per level.
-constexpr int32_t kCpuLevelCount = 6;
+constexpr int32_t kCpuLevelCount = QMV_LEVEL_COUNT;
+static_assert(kCpuLevelCount == 6, "six processor levels");
+
+// The build whose entry points each level's dispatch slots hold, from the
+// level list of warp/builds.h: levels 0 and 1 SSE2, 2 and 3 SSSE3, 4
+// SSE4.1, 5 AVX.
+#define QMV_BUILD_OF_LEVEL(level, build, index) index,
+constexpr int32_t kBuildOfLevel[kCpuLevelCount] = {QMV_FOR_EACH_LEVEL(QMV_BUILD_OF_LEVEL)};
+#undef QMV_BUILD_OF_LEVEL
+constexpr int32_t build_of_level(int32_t level) { return kBuildOfLevel[level]; }
 // Enabled features before a level is chosen: MMX and SSE.
 constexpr uint64_t kInitialEnabledFeatures = 0x3;
 // The processor code of the AVX level, the one the AVX switch governs.
