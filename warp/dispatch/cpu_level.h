@@ -154,33 +154,6 @@ int32_t avx_level_allowed(int32_t code);
 void allow_avx_level(int32_t code);
 int32_t force_cpu_level(int32_t code);
 
-// The module's state under the names its values go by. Each reads the
-// module's state on every use (as a value or called), so none of them can
-// go stale; none of them writes anything.
-//   cpu_level             0..5, current_cpu_level()
-//   cpu_feature_mask      the feature mask, 0 without CPUID
-//   enabled_feature_mask  get_enabled_features()
-struct CpuLevelValue {
-    operator int32_t() const { return current_cpu_level(); }
-    int32_t operator()() const { return current_cpu_level(); }
-};
-struct CpuFeatureMaskValue {
-    uint64_t get() const {
-        uint64_t mask = 0;
-        get_cpu_feature_mask(&mask);
-        return mask;
-    }
-    operator uint64_t() const { return get(); }
-    uint64_t operator()() const { return get(); }
-};
-struct EnabledFeatureMaskValue {
-    operator uint64_t() const { return get_enabled_features(); }
-    uint64_t operator()() const { return get_enabled_features(); }
-};
-inline constexpr CpuLevelValue cpu_level{};
-inline constexpr CpuFeatureMaskValue cpu_feature_mask{};
-inline constexpr EnabledFeatureMaskValue enabled_feature_mask{};
-
 }  // namespace qmv
 
 #endif  // QMV_WARP_DISPATCH_CPU_LEVEL_H
