@@ -20,6 +20,7 @@
 
 #include "tests/support/builds.h"
 #include "warp/contract.h"
+#include "warp/engine/affine_warp.h"
 
 namespace qmv::bench {
 

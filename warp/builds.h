@@ -27,8 +27,4 @@ constexpr int32_t kWarpBuildCount = QMV_BUILD_COUNT;
 
 }  // namespace qmv
 
-#define QMV_BUILD_DECLARATIONS "warp/build_api.inc"
-#include "qmv_each_build.h"
-#undef QMV_BUILD_DECLARATIONS
-
 #endif  // QMV_WARP_BUILDS_H

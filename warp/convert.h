@@ -14,7 +14,7 @@
 #include <math.h>
 #include <stdint.h>
 
-#include "warp/this_build.h"
+#include "warp/build.h"
 
 QMV_BUILD_BEGIN
 

@@ -13,8 +13,8 @@
 
 #include <stdint.h>
 
+#include "warp/build.h"
 #include "warp/convert.h"
-#include "warp/this_build.h"
 
 QMV_BUILD_BEGIN
 

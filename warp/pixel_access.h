@@ -13,7 +13,8 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "warp/this_build.h"
+#include "warp/build.h"
+#include "warp/contract.h"
 
 QMV_BUILD_BEGIN
 

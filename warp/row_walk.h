@@ -15,7 +15,11 @@
 #ifndef QMV_WARP_ROW_WALK_H
 #define QMV_WARP_ROW_WALK_H
 
-#include "warp/pixel_access.h"
+#include <stddef.h>
+#include <stdint.h>
+
+#include "warp/build.h"
+#include "warp/contract.h"
 
 QMV_BUILD_BEGIN
 

@@ -1,6 +1,5 @@
 // The 72 coordinate-array row kernels as one list, and the argument lists of
-// their four kinds. Macros only, so that warp/coords/api.inc may include it
-// inside a build's namespace: the same list generates the declarations, the
+// their four kinds: the same list generates the declarations, the
 // definitions and the tests' tables.
 //
 //   QMV_COORD_FORMATS(X, kind)   X(kind, type, layout) for the 18 formats

@@ -1,6 +1,9 @@
+// The level-indexed dispatchers and their tables (see dispatch.h); the
+// slots come from the level list of warp/builds.h.
 #include "warp/dispatch/dispatch.h"
 
 #include "warp/builds.h"
+#include "warp/dispatch/rotation_entry.h"
 
 namespace qmv {
 

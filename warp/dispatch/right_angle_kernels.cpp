@@ -12,12 +12,14 @@
 // copies work in strips of 32 destination columns (1ch) or 16 (3ch, 3of4ch,
 // 4ch): one strip reads that many source rows side by side, which stay in
 // the cache while the strip walks along them.
+#include "warp/dispatch/right_angle_kernels.h"
+
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
 
+#include "warp/build.h"
 #include "warp/pixel_access.h"
-#include "warp/this_build.h"
 
 QMV_BUILD_BEGIN
 

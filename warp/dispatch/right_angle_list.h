@@ -2,7 +2,7 @@
 // sample types u8, f32, u16, f64 and layouts 1ch, 3ch, 3of4ch, 3pl, 4ch,
 // 4pl. X(type, layout, type_group, layout code). The one list generates the
 // kernel declarations, their definitions and every build's two tables.
-// Macros only, so api.inc may include it inside a build's namespace.
+// Macros only.
 #ifndef QMV_WARP_DISPATCH_RIGHT_ANGLE_LIST_H
 #define QMV_WARP_DISPATCH_RIGHT_ANGLE_LIST_H
 

@@ -13,12 +13,17 @@
 // of the clipped source region, its cut with the destination region and the
 // source start are worked out in 64 bits, so no shift or region can make a
 // kernel read outside the source or write outside the destination region.
+#include "warp/dispatch/rotation_entry.h"
+
 #include <math.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
 
-#include "warp/this_build.h"
+#include "warp/build.h"
+#include "warp/contract.h"
+#include "warp/dispatch/right_angle_kernels.h"
+#include "warp/engine/affine_warp.h"
 
 QMV_BUILD_BEGIN
 

@@ -5,8 +5,11 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "warp/engine/geometry.h"
+#include "warp/buffers.h"
+#include "warp/build.h"
 #include "warp/convert.h"
+#include "warp/engine/geometry.h"
+#include "warp/kernels/kernel_table.h"
 #include "warp/nearest_cells.h"
 #include "warp/row_walk.h"
 

@@ -20,12 +20,22 @@
 // Nothing is allocated before the spans, which run_row_kernel releases, and
 // nothing is written before run_row_kernel; an engine that returns earlier
 // leaves the destination as it was.
+#ifndef QMV_DECLARING_BUILD
 #ifndef QMV_WARP_ENGINE_ENGINE_STEPS_H
 #define QMV_WARP_ENGINE_ENGINE_STEPS_H
 
-#include "warp/this_build.h"
+#include <stdint.h>
 
-QMV_BUILD_BEGIN
+#include "warp/contract.h"
+
+#define QMV_BUILD_DECLARATIONS "warp/engine/engine_steps.h"
+#include "warp/declare_builds.h"
+
+#endif  // QMV_WARP_ENGINE_ENGINE_STEPS_H
+#else   // declarations of build QMV_DECLARING_BUILD
+
+namespace qmv {
+namespace QMV_DECLARING_BUILD {
 
 // Which interpolation codes and formats an entry point takes.
 struct EngineAccepts {
@@ -80,8 +90,16 @@ int32_t destination_rect(int32_t dstX, int32_t dstY, int32_t dstW, int32_t dstH,
 // warp_kernel_table[index]; null for kernels not built into this build.
 WarpRowKernel select_row_kernel(int32_t index);
 
-// rows_keep_nearest_cells_inside is declared with the build's api in
-// warp/engine/api.inc, for the tests.
+// The nearest kernels copy the cell a position gives without looking at the
+// limits. The spans keep every position inside the source up to rounding,
+// where the cell lies inside too; but a map that shrinks a region far below
+// one pixel magnifies the scan's column tolerance, and a covered pixel's
+// position can then lie whole pixels outside. Such a row, in which some
+// pixel's cell (found by the walk and the rule of the kernel for
+// pixel_format) lies outside 0..xMax x 0..yMax, is emptied: it is left as
+// it was. Rows whose cells all lie inside are not changed.
+void rows_keep_nearest_cells_inside(int32_t pixel_format, WarpRowSpan* spans, int32_t yFirst, int32_t yLast,
+                                    const AffineCoeffs* inverse, SourceLimits limits);
 
 // Moves the destination to row yFirst (planar: in an array of its own, the
 // caller's array is only read), takes the cubic scratch row when asked
@@ -103,6 +121,7 @@ int32_t run_over_quad(WarpRowKernel kernel, const void* src, int32_t srcStep, vo
                       const WarpQuad* quad, int32_t orientation, const AffineCoeffs* inverse, SourceLimits limits,
                       bool scratch_row, bool nearest_kernel, WarpRect* dst_rect);
 
-QMV_BUILD_END
+}  // namespace QMV_DECLARING_BUILD
+}  // namespace qmv
 
-#endif  // QMV_WARP_ENGINE_ENGINE_STEPS_H
+#endif

@@ -7,11 +7,15 @@
 // onto the region's corners, the part of the quadrilateral inside the
 // destination region becomes one span per row, and one row kernel fills all
 // rows. Every refusal happens before anything is allocated or written.
+#include "warp/engine/affine_warp.h"
+
 #include <stdint.h>
 
+#include "warp/build.h"
+#include "warp/convert.h"
 #include "warp/engine/engine_steps.h"
 #include "warp/engine/geometry.h"
-#include "warp/convert.h"
+#include "warp/engine/smoothing.h"
 
 QMV_BUILD_BEGIN
 

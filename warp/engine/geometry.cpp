@@ -6,6 +6,8 @@
 #include <math.h>
 #include <stdint.h>
 
+#include "warp/buffers.h"
+#include "warp/build.h"
 #include "warp/convert.h"
 
 QMV_BUILD_BEGIN

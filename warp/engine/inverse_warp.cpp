@@ -7,8 +7,11 @@
 // quadrilateral and is refused as such. Catmull-Rom is not offered and the
 // smooth_edges bit is ignored. Every refusal happens before anything is
 // allocated or written.
+#include "warp/engine/affine_warp.h"
+
 #include <stdint.h>
 
+#include "warp/build.h"
 #include "warp/engine/engine_steps.h"
 #include "warp/engine/geometry.h"
 

@@ -10,12 +10,17 @@
 // first clipped to the region, mapped vertex by vertex and clipped again to
 // the destination region (up to 12 vertices), and no smoothing is done.
 // Every refusal happens before anything is allocated or written.
+#include "warp/engine/affine_warp.h"
+
 #include <math.h>
 #include <stdint.h>
 
+#include "warp/build.h"
+#include "warp/convert.h"
+#include "warp/engine/affine_maps.h"
 #include "warp/engine/engine_steps.h"
 #include "warp/engine/geometry.h"
-#include "warp/convert.h"
+#include "warp/engine/smoothing.h"
 
 QMV_BUILD_BEGIN
 

@@ -7,7 +7,10 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "warp/build.h"
+#include "warp/contract.h"
 #include "warp/convert.h"
+#include "warp/engine/geometry.h"
 
 QMV_BUILD_BEGIN
 

@@ -1,7 +1,11 @@
 // This build's Catmull-Rom row kernels (catmull_rom column of every row of
 // warp_kernel_table), their per-pixel routines and the tap clamping, all
 // made from the templates of warp/kernels/catmull_rom_kernel.h.
+#include "warp/kernels/pixel_routines.h"
+
+#include "warp/build.h"
 #include "warp/kernels/catmull_rom_kernel.h"
+#include "warp/kernels/kernel_table.h"
 
 QMV_BUILD_BEGIN
 

@@ -26,11 +26,12 @@
 
 #include <type_traits>
 
-#include "warp/kernels/catmull_rom_arith.h"
+#include "warp/build.h"
+#include "warp/contract.h"
 #include "warp/convert.h"
+#include "warp/kernels/catmull_rom_arith.h"
 #include "warp/pixel_access.h"
 #include "warp/row_walk.h"
-#include "warp/this_build.h"
 
 QMV_BUILD_BEGIN
 

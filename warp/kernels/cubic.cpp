@@ -1,5 +1,8 @@
 // The cubic column of this build's kernel table: warp_row_cubic_<type>_<layout>
 // for u8, f32 and u16, all from warp_row_cubic_rows (warp/kernels/cubic.h).
+#include "warp/kernels/kernel_table.h"
+
+#include "warp/build.h"
 #include "warp/kernels/cubic.h"
 
 QMV_BUILD_BEGIN

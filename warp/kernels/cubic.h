@@ -15,7 +15,7 @@
 #include <math.h>
 #include <stdint.h>
 
-#include "warp/kernels/cubic_samplers.h"
+#include "warp/kernels/cubic_sampling.h"
 
 QMV_BUILD_BEGIN
 

@@ -9,6 +9,9 @@
 // the one of its own arithmetic variant (warp/kernels/cubic.h).
 #include "warp/kernels/cubic_samplers.h"
 
+#include "warp/build.h"
+#include "warp/kernels/cubic_sampling.h"
+
 QMV_BUILD_BEGIN
 
 #define QMV_CUBIC_SAMPLER_ARGS src, srcStep, dst, xs, ys, n, xLo, yLo, xHi, yHi, xMax, yMax

@@ -1,7 +1,11 @@
 // This build's f64 nearest, linear and cubic row kernels (the f64 block of
 // warp_kernel_table but its catmull_rom column) and the cubic pixel
 // routines, made from the templates of warp/kernels/f64_kernels.h.
+#include "warp/kernels/pixel_routines.h"
+
+#include "warp/build.h"
 #include "warp/kernels/f64_kernels.h"
+#include "warp/kernels/kernel_table.h"
 
 QMV_BUILD_BEGIN
 

@@ -1,5 +1,8 @@
 // The linear column of the kernel table: every linear u8, f32 and u16
 // member of the kernel list, each one instance of linear_rows.
+#include "warp/kernels/kernel_table.h"
+
+#include "warp/build.h"
 #include "warp/kernels/linear.h"
 
 QMV_BUILD_BEGIN

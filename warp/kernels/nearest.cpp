@@ -8,9 +8,13 @@
 // unchanged. The limits are not read: the caller keeps every cell inside
 // the source (the engines check their spans for it, see
 // rows_keep_nearest_cells_inside).
+#include "warp/kernels/kernel_table.h"
+
 #include <string.h>
 
+#include "warp/build.h"
 #include "warp/nearest_cells.h"
+#include "warp/pixel_access.h"
 #include "warp/row_walk.h"
 
 QMV_BUILD_BEGIN

@@ -1,7 +1,11 @@
 // Per-pixel routines of the Catmull-Rom and f64 cubic row kernels, and the
-// tap clamping they share (inside namespace qmv::<build>; declarations
-// only). CubicTaps is the record of warp/contract.h, the same for
-// every build.
+// tap clamping they share, every build (defined in
+// warp/kernels/catmull_rom.cpp and warp/kernels/f64_kernels.cpp):
+//
+//   cubic_clamp_taps                         taps of one axis, clamped
+//   catmull_rom_pixel_inner_<type>[_planar]  a pixel whose block lies inside
+//   catmull_rom_pixel_edge_<type>[_planar]   a pixel from clamped taps
+//   cubic_pixel_f64[_planar]                 the f64 4-point Lagrange cubic
 //
 // The inner routines compute a pixel whose 4x4 block lies inside the
 // source (first tap at src, or `offset` bytes into each source plane); the
@@ -12,15 +16,29 @@
 // single-precision (f64: scheme V) arithmetic of their own, and their inner
 // routines are kept only as the double path. Every build's kernels call
 // the edge routines, which compute the same bits in all four builds.
+#ifndef QMV_DECLARING_BUILD
+#ifndef QMV_WARP_KERNELS_PIXEL_ROUTINES_H
+#define QMV_WARP_KERNELS_PIXEL_ROUTINES_H
 
-using CubicTaps = ::qmv::CubicTaps;
+#include <stdint.h>
+
+#include "warp/contract.h"
+
+// The Catmull-Rom routines' sample types: X(type, sample, fraction).
+#define QMV_CATMULL_ROM_SAMPLE_TYPES(X) \
+    X(u8, uint8_t, float) X(f32, float, float) X(u16, uint16_t, float) X(f64, double, double)
+
+#define QMV_BUILD_DECLARATIONS "warp/kernels/pixel_routines.h"
+#include "warp/declare_builds.h"
+
+#endif  // QMV_WARP_KERNELS_PIXEL_ROUTINES_H
+#else   // declarations of build QMV_DECLARING_BUILD
+
+namespace qmv {
+namespace QMV_DECLARING_BUILD {
 
 // Taps trunc(1e-7 + coord) - 1 .. + 2, each clamped into 0 .. n - 1.
 void cubic_clamp_taps(double coord, int32_t n, CubicTaps* out);
-
-// type, sample, fraction
-#define QMV_CATMULL_ROM_SAMPLE_TYPES(X) \
-    X(u8, uint8_t, float) X(f32, float, float) X(u16, uint16_t, float) X(f64, double, double)
 
 #define QMV_DECLARE_CATMULL_ROM_PIXELS(type, T, Frac)                                                        \
     void catmull_rom_pixel_inner_##type(const T* src, int32_t srcStep, int32_t pixelStride, T* dst,          \
@@ -44,3 +62,8 @@ void cubic_pixel_f64(const double* src, int32_t srcStep, int32_t pixelStride, do
                      double tx, double ty);
 void cubic_pixel_f64_planar(const double* const* srcPlanes, int32_t srcStep, int32_t offset,
                             double* const* dstPlanes, int32_t x, int32_t planes, double tx, double ty);
+
+}  // namespace QMV_DECLARING_BUILD
+}  // namespace qmv
+
+#endif

@@ -1,6 +1,8 @@
 // This build's warp_kernel_table, generated from the kernel list.
+#include "warp/kernels/kernel_table.h"
+
+#include "warp/build.h"
 #include "warp/kernels/families.h"
-#include "warp/this_build.h"
 
 QMV_BUILD_BEGIN
 
