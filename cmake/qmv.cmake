@@ -100,9 +100,25 @@ function(qmv_per_build_sources)
   endforeach()
 endfunction()
 
+# Adds sources that are compiled once.
 function(qmv_core_sources)
   foreach(src ${ARGN})
     target_sources(qmv_core PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${src})
+  endforeach()
+endfunction()
+
+# Adds sources of the platform layer, to the shipped layer and to the one
+# the tests drive; qmv_platform_testing_sources adds to the latter only.
+function(qmv_platform_sources)
+  foreach(src ${ARGN})
+    target_sources(qmv_platform PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${src})
+    target_sources(qmv_platform_testing PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${src})
+  endforeach()
+endfunction()
+
+function(qmv_platform_testing_sources)
+  foreach(src ${ARGN})
+    target_sources(qmv_platform_testing PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/${src})
   endforeach()
 endfunction()
 

@@ -134,11 +134,6 @@ int32_t destination_rect(int32_t dstX, int32_t dstY, int32_t dstW, int32_t dstH,
     return status_ok;
 }
 
-WarpRowKernel select_row_kernel(int32_t index) {
-    if (index < 0 || index >= kWarpKernelCount) return nullptr;
-    return warp_kernel_table[index];
-}
-
 void rows_keep_nearest_cells_inside(int32_t pixel_format, WarpRowSpan* spans, int32_t yFirst, int32_t yLast,
                                     const AffineCoeffs* inverse, SourceLimits limits) {
     if ((pixel_format >> 3) == type_f64) {

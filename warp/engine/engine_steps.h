@@ -9,7 +9,6 @@
 //   check_affine_call      the three above, as the map-driven engines run them
 //   clip_source_region     the source region clipped to the source image
 //   destination_rect       the destination region as an inclusive rectangle
-//   select_row_kernel      this build's table entry, null when not built
 //   rows_keep_nearest_cells_inside
 //                          rows whose nearest cells leave the image emptied
 //   run_row_kernel         destination rows, scratch row, the one kernel
@@ -86,9 +85,6 @@ int32_t clip_source_region(int32_t srcWidth, int32_t srcHeight, int32_t srcX, in
 // checked positive), formed only once every other argument has passed;
 // status_size_error when its last column or row lies past int32.
 int32_t destination_rect(int32_t dstX, int32_t dstY, int32_t dstW, int32_t dstH, WarpRect* out);
-
-// warp_kernel_table[index]; null for kernels not built into this build.
-WarpRowKernel select_row_kernel(int32_t index);
 
 // The nearest kernels copy the cell a position gives without looking at the
 // limits. The spans keep every position inside the source up to rounding,

@@ -15,6 +15,7 @@
 #include "warp/convert.h"
 #include "warp/engine/engine_steps.h"
 #include "warp/engine/geometry.h"
+#include "warp/kernels/kernel_table.h"
 #include "warp/engine/smoothing.h"
 
 QMV_BUILD_BEGIN
@@ -69,8 +70,7 @@ int32_t forward_warp(const void* src, int32_t srcWidth, int32_t srcHeight, int32
     if (!inverse_from_quad(quad, source, &inverse, &orientation)) return status_bad_coefficients;
 
     const WarpRowKernel kernel =
-        select_row_kernel(kF64 ? warp_f64_kernel_index(pixel_format, code) : warp_kernel_index(pixel_format, code));
-    if (!kernel) return status_bad_interpolation;
+        warp_kernel_table[kF64 ? warp_f64_kernel_index(pixel_format, code) : warp_kernel_index(pixel_format, code)];
 
     const bool scratch_row = !kF64 && code == cubic;
     WarpRect dst_rect;

@@ -14,6 +14,7 @@
 #include "warp/build.h"
 #include "warp/engine/engine_steps.h"
 #include "warp/engine/geometry.h"
+#include "warp/kernels/kernel_table.h"
 
 QMV_BUILD_BEGIN
 
@@ -52,8 +53,7 @@ int32_t affine_warp_inverse(const void* src, int32_t srcWidth, int32_t srcHeight
     const int32_t orientation = check_quad(&quad);
     if (orientation == quad_degenerate || orientation == quad_not_convex) return status_bad_coefficients;
 
-    const WarpRowKernel kernel = select_row_kernel(warp_kernel_index(pixel_format, code));
-    if (!kernel) return status_bad_interpolation;
+    const WarpRowKernel kernel = warp_kernel_table[warp_kernel_index(pixel_format, code)];
 
     WarpRect dst_rect;
     return run_over_quad(kernel, src, srcStep, dst, dstStep, dstX, dstY, dstW, dstH, pixel_format, &quad, orientation,

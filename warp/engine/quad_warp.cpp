@@ -20,6 +20,7 @@
 #include "warp/engine/affine_maps.h"
 #include "warp/engine/engine_steps.h"
 #include "warp/engine/geometry.h"
+#include "warp/kernels/kernel_table.h"
 #include "warp/engine/smoothing.h"
 
 QMV_BUILD_BEGIN
@@ -93,8 +94,7 @@ int32_t affine_warp_quads(const void* src, int32_t srcWidth, int32_t srcHeight, 
         vertex_inside(srcQuad->x0, srcQuad->y0, source) && vertex_inside(srcQuad->x1, srcQuad->y1, source) &&
         vertex_inside(srcQuad->x2, srcQuad->y2, source) && vertex_inside(srcQuad->x3, srcQuad->y3, source);
 
-    const WarpRowKernel kernel = select_row_kernel(warp_kernel_index(pixel_format, code));
-    if (!kernel) return status_bad_interpolation;
+    const WarpRowKernel kernel = warp_kernel_table[warp_kernel_index(pixel_format, code)];
 
     // Its far corner is first formed for the spans: every earlier test decides.
     WarpRect dst_rect;
