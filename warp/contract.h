@@ -1,8 +1,8 @@
-// The vocabulary every layer of the image-warp primitives shares: sample
-// types and layouts, the pixel_format code, interpolation codes and the
-// smooth_edges bit, status codes, maps, spans, quadrilaterals and the
-// row-kernel call. Plain types and constants only: they are the same in all
-// four builds and carry no code of their own.
+// The vocabulary every layer of the image-warp primitives shares: the pixel
+// formats (warp/pixel_formats.h), interpolation codes and the smooth_edges
+// bit, status codes, maps, spans, quadrilaterals and the row-kernel call.
+// Plain types and constants only: they are the same in all four builds and
+// carry no code of their own.
 //
 // Images: an interleaved image is the address of pixel (0, 0) and a signed
 // row step in bytes; pixel (i, j) starts at address + j*step + i*pixel size.
@@ -15,24 +15,9 @@
 
 #include <stdint.h>
 
+#include "warp/pixel_formats.h"
+
 namespace qmv {
-
-// Sample types: type_group = pixel_format >> 3.
-constexpr int32_t type_u8 = 0;
-constexpr int32_t type_f32 = 1;
-constexpr int32_t type_u16 = 2;
-constexpr int32_t type_f64 = 3;
-
-// Layouts: layout = pixel_format & 7.
-constexpr int32_t layout_1ch = 0;
-constexpr int32_t layout_3ch = 1;
-constexpr int32_t layout_3of4ch = 2;  // four samples, the fourth left as it was
-constexpr int32_t layout_3pl = 3;
-constexpr int32_t layout_4ch = 4;
-constexpr int32_t layout_4pl = 5;
-constexpr int32_t kLayoutCount = 6;
-
-static constexpr int32_t make_pixel_format(int32_t type_group, int32_t layout) { return layout + 8 * type_group; }
 
 // Interpolation codes (bits 0..30 of the interpolation argument).
 constexpr int32_t nearest = 1;
@@ -118,11 +103,6 @@ using WarpRowKernel = void (*)(const void* src, void* dst, int32_t srcStep, int3
 constexpr int32_t kWarpKernelCount = 96;
 constexpr int32_t kWarpF64Block = 72;  // first entry of the f64 rows
 
-// True for the 24 valid codes 0..5, 8..13, 16..21, 24..29.
-static constexpr bool is_valid_pixel_format(int32_t pixel_format) {
-    return pixel_format >= 0 && pixel_format <= 29 && (pixel_format & 7) < kLayoutCount;
-}
-
 // Table entry of a valid pixel_format and an effective interpolation code.
 static constexpr int32_t warp_kernel_index(int32_t pixel_format, int32_t code) {
     return ((pixel_format >> 3) * kLayoutCount + (pixel_format & 7)) * 4 + code / 2;
@@ -132,15 +112,6 @@ static constexpr int32_t warp_kernel_index(int32_t pixel_format, int32_t code) {
 // warp_kernel_index, reached through the f64 block.
 static constexpr int32_t warp_f64_kernel_index(int32_t pixel_format, int32_t code) {
     return kWarpF64Block + ((pixel_format - 24) & 7) * 4 + code / 2;
-}
-
-// Samples of one pixel that the edge smoothing blends (all four of 3of4ch),
-// and the bytes of one sample.
-static constexpr int32_t blended_samples(int32_t layout) {
-    return layout == layout_1ch ? 1 : (layout == layout_3ch || layout == layout_3pl) ? 3 : 4;
-}
-static constexpr int32_t sample_bytes(int32_t type_group) {
-    return type_group == type_u8 ? 1 : type_group == type_u16 ? 2 : type_group == type_f32 ? 4 : 8;
 }
 
 }  // namespace qmv

@@ -17,12 +17,10 @@ QMV_BUILD_BEGIN
 
 namespace {
 
-bool is_planar(int32_t pixel_format) {
-    const int32_t layout = pixel_format & 7;
-    return layout == layout_3pl || layout == layout_4pl;
-}
+bool is_planar(int32_t pixel_format) { return is_planar_layout(pixel_format & 7); }
 
-int32_t plane_count(int32_t pixel_format) { return (pixel_format & 7) == layout_4pl ? 4 : 3; }
+// The planes of a planar format.
+int32_t plane_count(int32_t pixel_format) { return pixel_samples(pixel_format & 7); }
 
 // Byte offset of row y, formed in 64 bits.
 ptrdiff_t row_offset(int32_t y, int32_t step) { return static_cast<ptrdiff_t>(static_cast<int64_t>(y) * step); }

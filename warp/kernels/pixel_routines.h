@@ -1,6 +1,6 @@
 // Per-pixel routines of the Catmull-Rom and f64 cubic row kernels, and the
 // tap clamping they share, every build (defined in
-// warp/kernels/catmull_rom.cpp and warp/kernels/f64_kernels.cpp):
+// warp/kernels/pixel_routines.cpp):
 //
 //   cubic_clamp_taps                         taps of one axis, clamped
 //   catmull_rom_pixel_inner_<type>[_planar]  a pixel whose block lies inside
@@ -22,11 +22,18 @@
 
 #include <stdint.h>
 
-#include "warp/contract.h"
+#include <type_traits>
 
-// The Catmull-Rom routines' sample types: X(type, sample, fraction).
-#define QMV_CATMULL_ROM_SAMPLE_TYPES(X) \
-    X(u8, uint8_t, float) X(f32, float, float) X(u16, uint16_t, float) X(f64, double, double)
+#include "warp/contract.h"
+#include "warp/pixel_formats.h"
+
+namespace qmv {
+
+// The fraction type of the Catmull-Rom routines of a sample type.
+template <int32_t TypeGroup>
+using CatmullRomFraction = std::conditional_t<TypeGroup == type_f64, double, float>;
+
+}  // namespace qmv
 
 #define QMV_BUILD_DECLARATIONS "warp/kernels/pixel_routines.h"
 #include "warp/declare_builds.h"
@@ -40,18 +47,23 @@ namespace QMV_DECLARING_BUILD {
 // Taps trunc(1e-7 + coord) - 1 .. + 2, each clamped into 0 .. n - 1.
 void cubic_clamp_taps(double coord, int32_t n, CubicTaps* out);
 
-#define QMV_DECLARE_CATMULL_ROM_PIXELS(type, T, Frac)                                                        \
+// For every sample type (T its samples, Frac its CatmullRomFraction).
+#define QMV_DECLARE_CATMULL_ROM_PIXELS(unused, type, code, T, bytes)                                        \
     void catmull_rom_pixel_inner_##type(const T* src, int32_t srcStep, int32_t pixelStride, T* dst,          \
-                                        int32_t channels, Frac fx, Frac fy);                                 \
+                                        int32_t channels, CatmullRomFraction<code> fx,                       \
+                                        CatmullRomFraction<code> fy);                                        \
     void catmull_rom_pixel_edge_##type(const T* src, int32_t srcStep, int32_t pixelStride, T* dst,           \
-                                       int32_t channels, Frac fx, Frac fy, const CubicTaps* tapsX,           \
+                                       int32_t channels, CatmullRomFraction<code> fx,                        \
+                                       CatmullRomFraction<code> fy, const CubicTaps* tapsX,                  \
                                        const CubicTaps* tapsY);                                              \
     void catmull_rom_pixel_inner_##type##_planar(const T* const* src, int32_t srcStep, int32_t offset,     \
-                                                 T* const* dst, int32_t x, int32_t planes, Frac fx, Frac fy); \
+                                                 T* const* dst, int32_t x, int32_t planes,                   \
+                                                 CatmullRomFraction<code> fx, CatmullRomFraction<code> fy); \
     void catmull_rom_pixel_edge_##type##_planar(const T* const* src, int32_t srcStep, int32_t offset,      \
-                                                T* const* dst, int32_t x, int32_t planes, Frac fx, Frac fy,  \
+                                                T* const* dst, int32_t x, int32_t planes,                    \
+                                                CatmullRomFraction<code> fx, CatmullRomFraction<code> fy,    \
                                                 const CubicTaps* tapsX, const CubicTaps* tapsY);
-QMV_CATMULL_ROM_SAMPLE_TYPES(QMV_DECLARE_CATMULL_ROM_PIXELS)
+QMV_SAMPLE_TYPES(QMV_DECLARE_CATMULL_ROM_PIXELS, ~)
 #undef QMV_DECLARE_CATMULL_ROM_PIXELS
 
 // The f64 4-point Lagrange cubic of one pixel in the SSE2 build's
