@@ -114,9 +114,9 @@ constexpr bool is_planar_layout(int32_t layout) {
 template <int32_t TypeGroup>
 struct SampleOf;
 #define QMV_SAMPLE_OF_(unused, name, code, sample, bytes) \
-    template <>                                          \
-    struct SampleOf<code> {                              \
-        using type = sample;                             \
+    template <>                                           \
+    struct SampleOf<code> {                               \
+        using type = sample;                              \
     };
 QMV_SAMPLE_TYPES(QMV_SAMPLE_OF_, ~)
 #undef QMV_SAMPLE_OF_

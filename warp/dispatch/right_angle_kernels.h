@@ -5,7 +5,8 @@
 //   rotate90_<type>_<layout>         by 90 degrees either way (dir)
 //   transpose_block_<type>_<layout>  the interleaved formats' block copy
 //                                    under rotate90
-//   rotate180_table, rotate90_table  slot 6 * type_group + layout
+//   rotate180_table, rotate90_table  slot right_angle_slot(type_group,
+//                                    layout) = 6 * type_group + layout
 //
 // The call: source is the source pixel that lands on the block's first
 // destination pixel; rows x cols destination pixels; for 3pl and 4pl both
@@ -19,7 +20,14 @@
 
 #include <stdint.h>
 
-#include "warp/dispatch/right_angle_list.h"
+#include "warp/pixel_formats.h"
+
+namespace qmv {
+
+constexpr int32_t kRightAngleKernelCount = 24;
+constexpr int32_t right_angle_slot(int32_t type_group, int32_t layout) { return type_group * kLayoutCount + layout; }
+
+}  // namespace qmv
 
 #define QMV_BUILD_DECLARATIONS "warp/dispatch/right_angle_kernels.h"
 #include "warp/declare_builds.h"
@@ -32,22 +40,22 @@ namespace QMV_DECLARING_BUILD {
 
 using RightAngleKernel = void (*)(const void* source, void* destination, int32_t rows, int32_t cols,
                                   int32_t srcStep, int32_t dstStep, int32_t dir);
-#define QMV_DECLARE_RIGHT_ANGLE(type, layout, type_group, layout_code)                                       \
-    void rotate180_##type##_##layout(const void* source, void* destination, int32_t rows, int32_t cols,    \
-                                     int32_t srcStep, int32_t dstStep, int32_t dir);                        \
-    void rotate90_##type##_##layout(const void* source, void* destination, int32_t rows, int32_t cols,     \
+#define QMV_DECLARE_RIGHT_ANGLE(unused, type, layout)                                                   \
+    void rotate180_##type##_##layout(const void* source, void* destination, int32_t rows, int32_t cols, \
+                                     int32_t srcStep, int32_t dstStep, int32_t dir);                    \
+    void rotate90_##type##_##layout(const void* source, void* destination, int32_t rows, int32_t cols,  \
                                     int32_t srcStep, int32_t dstStep, int32_t dir);
-QMV_RIGHT_ANGLE_FORMATS(QMV_DECLARE_RIGHT_ANGLE)
+QMV_PIXEL_FORMATS(QMV_DECLARE_RIGHT_ANGLE, ~)
 #undef QMV_DECLARE_RIGHT_ANGLE
-#define QMV_DECLARE_TRANSPOSE(type, layout, type_group, layout_code)                                       \
-    void transpose_block_##type##_##layout(const void* source, void* destination, int32_t rows,          \
+#define QMV_DECLARE_TRANSPOSE(unused, type, layout)                                             \
+    void transpose_block_##type##_##layout(const void* source, void* destination, int32_t rows, \
                                            int32_t cols, int32_t srcStep, int32_t dstStep, int32_t dir);
-QMV_TRANSPOSE_FORMATS(QMV_DECLARE_TRANSPOSE)
+QMV_INTERLEAVED_FORMATS(QMV_DECLARE_TRANSPOSE, ~)
 #undef QMV_DECLARE_TRANSPOSE
 
-constexpr int32_t kRightAngleKernelCount = 24;
-extern const RightAngleKernel rotate180_table[kRightAngleKernelCount];
-extern const RightAngleKernel rotate90_table[kRightAngleKernelCount];
+// References to the arrays the kernels fill by slot.
+extern const RightAngleKernel (&rotate180_table)[kRightAngleKernelCount];
+extern const RightAngleKernel (&rotate90_table)[kRightAngleKernelCount];
 
 }  // namespace QMV_DECLARING_BUILD
 }  // namespace qmv

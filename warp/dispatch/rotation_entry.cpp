@@ -24,6 +24,7 @@
 #include "warp/contract.h"
 #include "warp/dispatch/right_angle_kernels.h"
 #include "warp/engine/affine_warp.h"
+#include "warp/pixel_formats.h"
 
 QMV_BUILD_BEGIN
 
@@ -61,14 +62,6 @@ inline bool is_right_angle(double t) { return t == 90 || t == 180 || t == 270; }
 // Whole in the sense of floor(v) == v; infinities never are.
 inline bool is_whole(double v) { return is_finite(v) && floor(v) == v; }
 
-// Samples per pixel (planes for 3pl and 4pl), by layout.
-constexpr int32_t kSamplesPerPixel[kLayoutCount] = {1, 3, 4, 3, 4, 4};
-// Bytes per sample, by type group.
-constexpr int32_t kElementBytes[4] = {1, 4, 2, 8};
-
-inline bool is_planar(int32_t layout) { return layout == layout_3pl || layout == layout_4pl; }
-inline int32_t plane_count(int32_t layout) { return layout == layout_4pl ? 4 : 3; }
-
 // 90, 180 or 270 degrees with whole shifts.
 int32_t copy_right_angle(const void* src, int32_t srcWidth, int32_t srcHeight, int32_t srcStep, int32_t srcX,
                          int32_t srcY, int32_t srcW, int32_t srcH, void* dst, int32_t dstStep, int32_t dstX,
@@ -81,10 +74,10 @@ int32_t copy_right_angle(const void* src, int32_t srcWidth, int32_t srcHeight, i
     }
     const int32_t layout = pixel_format & 7;
     const int32_t type_group = pixel_format >> 3;
-    if (is_planar(layout)) {
+    if (is_planar_layout(layout)) {
         const auto* src_planes = static_cast<const void* const*>(src);
         const auto* dst_planes = static_cast<void* const*>(dst);
-        for (int32_t p = 0; p < plane_count(layout); ++p) {
+        for (int32_t p = 0; p < pixel_samples(layout); ++p) {
             if (!src_planes[p] || !dst_planes[p]) return status_null_pointer;
         }
     }
@@ -131,13 +124,13 @@ int32_t copy_right_angle(const void* src, int32_t srcWidth, int32_t srcHeight, i
         row = ix - left, column = top - iy, dir = 1, source_step = -srcStep;
     }
 
-    const int64_t element = kElementBytes[type_group];
+    const int64_t element = sample_bytes(type_group);
     const int32_t rows = static_cast<int32_t>(bottom - top + 1);
     const int32_t cols = static_cast<int32_t>(right - left + 1);
-    const int32_t slot = type_group * kLayoutCount + layout;
+    const int32_t slot = right_angle_slot(type_group, layout);
     const RightAngleKernel kernel = k == 180 ? rotate180_table[slot] : rotate90_table[slot];
 
-    if (is_planar(layout)) {
+    if (is_planar_layout(layout)) {
         // Copies of the caller's plane addresses, moved to the block; the
         // caller's arrays are only read.
         const auto* src_planes = static_cast<const void* const*>(src);
@@ -146,13 +139,13 @@ int32_t copy_right_angle(const void* src, int32_t srcWidth, int32_t srcHeight, i
         void* dst_start[4];
         const ptrdiff_t src_offset = static_cast<ptrdiff_t>(row * srcStep + column * element);
         const ptrdiff_t dst_offset = static_cast<ptrdiff_t>(top * dstStep + left * element);
-        for (int32_t p = 0; p < plane_count(layout); ++p) {
+        for (int32_t p = 0; p < pixel_samples(layout); ++p) {
             src_start[p] = static_cast<const unsigned char*>(src_planes[p]) + src_offset;
             dst_start[p] = static_cast<unsigned char*>(dst_planes[p]) + dst_offset;
         }
         kernel(src_start, dst_start, rows, cols, source_step, dstStep, dir);
     } else {
-        const int64_t pixel = kSamplesPerPixel[layout] * element;
+        const int64_t pixel = pixel_samples(layout) * element;
         const void* src_start = static_cast<const unsigned char*>(src) + (row * srcStep + column * pixel);
         void* dst_start = static_cast<unsigned char*>(dst) + (top * dstStep + left * pixel);
         kernel(src_start, dst_start, rows, cols, source_step, dstStep, dir);

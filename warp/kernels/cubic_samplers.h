@@ -12,6 +12,8 @@
 
 #include <stdint.h>
 
+#include "warp/pixel_formats.h"
+
 #define QMV_BUILD_DECLARATIONS "warp/kernels/cubic_samplers.h"
 #include "warp/declare_builds.h"
 
@@ -26,15 +28,12 @@ namespace QMV_DECLARING_BUILD {
 // of pixel (0, 0) and of the pixel of position 0, or arrays of plane
 // addresses. Positions outside [xLo, xHi] x [yLo, yHi] leave their pixel
 // untouched; xMax and yMax (at least 3) are the last source column and row.
-#define QMV_CUBIC_SAMPLER_PARAMS                                                                       \
+#define QMV_CUBIC_SAMPLER_PARAMS                                                                           \
     const void* src, int32_t srcStep, void* dst, const float* xs, const float* ys, int32_t n, int32_t xLo, \
         int32_t yLo, int32_t xHi, int32_t yHi, int32_t xMax, int32_t yMax
-void cubic_sample_row_u8_1ch(QMV_CUBIC_SAMPLER_PARAMS);
-void cubic_sample_row_u8_3ch(QMV_CUBIC_SAMPLER_PARAMS);
-void cubic_sample_row_u8_3of4ch(QMV_CUBIC_SAMPLER_PARAMS);
-void cubic_sample_row_u8_3pl(QMV_CUBIC_SAMPLER_PARAMS);
-void cubic_sample_row_u8_4ch(QMV_CUBIC_SAMPLER_PARAMS);
-void cubic_sample_row_u8_4pl(QMV_CUBIC_SAMPLER_PARAMS);
+#define QMV_DECLARE_SAMPLER(type, layout, ...) void cubic_sample_row_##type##_##layout(QMV_CUBIC_SAMPLER_PARAMS);
+// One per layout.
+QMV_LAYOUTS(QMV_DECLARE_SAMPLER, u8)
 // pixelStride samples per pixel, the first `channels` of them computed.
 void cubic_sample_row_f32(QMV_CUBIC_SAMPLER_PARAMS, int32_t pixelStride, int32_t channels);
 void cubic_sample_row_f32_planar(QMV_CUBIC_SAMPLER_PARAMS, int32_t planes);
@@ -44,12 +43,8 @@ void cubic_sample_row_u16(QMV_CUBIC_SAMPLER_PARAMS, int32_t pixelStride, int32_t
 void cubic_sample_row_u16_planar(QMV_CUBIC_SAMPLER_PARAMS, int32_t planes);
 // ... and in the arithmetic of the SSSE3, SSE4.1 and AVX builds, whose
 // kernels call these; a result can differ from the SSE2 form's by one.
-void cubic_sample_row_u16_1ch(QMV_CUBIC_SAMPLER_PARAMS);
-void cubic_sample_row_u16_3ch(QMV_CUBIC_SAMPLER_PARAMS);
-void cubic_sample_row_u16_3of4ch(QMV_CUBIC_SAMPLER_PARAMS);
-void cubic_sample_row_u16_3pl(QMV_CUBIC_SAMPLER_PARAMS);
-void cubic_sample_row_u16_4ch(QMV_CUBIC_SAMPLER_PARAMS);
-void cubic_sample_row_u16_4pl(QMV_CUBIC_SAMPLER_PARAMS);
+QMV_LAYOUTS(QMV_DECLARE_SAMPLER, u16)
+#undef QMV_DECLARE_SAMPLER
 #undef QMV_CUBIC_SAMPLER_PARAMS
 
 }  // namespace QMV_DECLARING_BUILD

@@ -21,18 +21,18 @@ QMV_BUILD_BEGIN
 
 struct WarpKernelSlots;
 
-#define QMV_ROW_KERNEL(interp, type, layout)                                                                \
+#define QMV_ROW_KERNEL(interp, type, layout)                                                                 \
     void warp_row_##interp##_##type##_##layout(const void* src, void* dst, int32_t srcStep, int32_t dstStep, \
-                                               int32_t yFirst, int32_t yLast, const WarpRowSpan* spans,     \
-                                               const AffineCoeffs* inverse, SourceLimits limits,           \
-                                               float* scratch) {                                           \
-        RowKernel<interp, type_##type, layout_##layout>::rows(src, dst, srcStep, dstStep, yFirst, yLast,   \
-                                                               spans, inverse, limits, scratch);           \
-    }                                                                                                       \
-    template <>                                                                                             \
-    struct TableSlot<WarpKernelSlots,                                                                       \
-                     warp_kernel_index(make_pixel_format(type_##type, layout_##layout), interp)> {          \
-        static constexpr WarpRowKernel kernel = &warp_row_##interp##_##type##_##layout;                    \
+                                               int32_t yFirst, int32_t yLast, const WarpRowSpan* spans,      \
+                                               const AffineCoeffs* inverse, SourceLimits limits,             \
+                                               float* scratch) {                                             \
+        RowKernel<interp, type_##type, layout_##layout>::rows(src, dst, srcStep, dstStep, yFirst, yLast,     \
+                                                               spans, inverse, limits, scratch);             \
+    }                                                                                                        \
+    template <>                                                                                              \
+    struct TableSlot<WarpKernelSlots,                                                                        \
+                     warp_kernel_index(make_pixel_format(type_##type, layout_##layout), interp)> {           \
+        static constexpr WarpRowKernel kernel = &warp_row_##interp##_##type##_##layout;                      \
     };
 QMV_WARP_KERNELS(QMV_ROW_KERNEL)
 #undef QMV_ROW_KERNEL

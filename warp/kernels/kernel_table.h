@@ -35,9 +35,9 @@
 namespace qmv {
 namespace QMV_DECLARING_BUILD {
 
-#define QMV_DECLARE_WARP_ROW(interp, type, layout)                                                     \
-    void warp_row_##interp##_##type##_##layout(const void* src, void* dst, int32_t srcStep,              \
-                                               int32_t dstStep, int32_t yFirst, int32_t yLast,          \
+#define QMV_DECLARE_WARP_ROW(interp, type, layout)                                                    \
+    void warp_row_##interp##_##type##_##layout(const void* src, void* dst, int32_t srcStep,           \
+                                               int32_t dstStep, int32_t yFirst, int32_t yLast,        \
                                                const WarpRowSpan* spans, const AffineCoeffs* inverse, \
                                                SourceLimits limits, float* scratch);
 QMV_WARP_KERNELS(QMV_DECLARE_WARP_ROW)

@@ -24,34 +24,34 @@ QMV_BUILD_BEGIN
 void cubic_clamp_taps(double coord, int32_t n, CubicTaps* out) { clamp_cubic_taps(coord, n, out); }
 
 #define QMV_DEFINE_CATMULL_ROM_PIXELS(unused, type, code, T, bytes)                                          \
-    void catmull_rom_pixel_inner_##type(const T* src, int32_t srcStep, int32_t pixelStride, T* dst,            \
-                                        int32_t channels, CatmullRomFraction<code> fx,                         \
-                                        CatmullRomFraction<code> fy) {                                         \
-        const TapOffsets taps = consecutive_taps(pixelStride * static_cast<ptrdiff_t>(sizeof(T)), srcStep);    \
-        catmull_rom_double_pixel<code>(reinterpret_cast<const unsigned char*>(src), taps,                      \
-                                       reinterpret_cast<unsigned char*>(dst), channels, fx, fy);               \
-    }                                                                                                          \
-    void catmull_rom_pixel_edge_##type(const T* src, int32_t srcStep, int32_t pixelStride, T* dst,             \
-                                       int32_t channels, CatmullRomFraction<code> fx,                          \
-                                       CatmullRomFraction<code> fy, const CubicTaps* tapsX,                    \
-                                       const CubicTaps* tapsY) {                                               \
-        const TapOffsets taps =                                                                                \
-            clamped_taps(tapsX, tapsY, pixelStride * static_cast<ptrdiff_t>(sizeof(T)), srcStep);              \
-        catmull_rom_double_pixel<code>(reinterpret_cast<const unsigned char*>(src), taps,                      \
-                                       reinterpret_cast<unsigned char*>(dst), channels, fx, fy);               \
-    }                                                                                                          \
-    void catmull_rom_pixel_inner_##type##_planar(const T* const* src, int32_t srcStep, int32_t offset,         \
-                                                 T* const* dst, int32_t x, int32_t planes,                     \
-                                                 CatmullRomFraction<code> fx, CatmullRomFraction<code> fy) {   \
-        const TapOffsets taps = consecutive_taps(static_cast<ptrdiff_t>(sizeof(T)), srcStep);                  \
-        catmull_rom_double_pixel_planar<code>(src, offset, dst, x, planes, taps, fx, fy);                      \
-    }                                                                                                          \
-    void catmull_rom_pixel_edge_##type##_planar(const T* const* src, int32_t srcStep, int32_t offset,          \
-                                                T* const* dst, int32_t x, int32_t planes,                      \
-                                                CatmullRomFraction<code> fx, CatmullRomFraction<code> fy,      \
-                                                const CubicTaps* tapsX, const CubicTaps* tapsY) {              \
-        const TapOffsets taps = clamped_taps(tapsX, tapsY, static_cast<ptrdiff_t>(sizeof(T)), srcStep);        \
-        catmull_rom_double_pixel_planar<code>(src, offset, dst, x, planes, taps, fx, fy);                      \
+    void catmull_rom_pixel_inner_##type(const T* src, int32_t srcStep, int32_t pixelStride, T* dst,          \
+                                        int32_t channels, CatmullRomFraction<code> fx,                       \
+                                        CatmullRomFraction<code> fy) {                                       \
+        const TapOffsets taps = consecutive_taps(pixelStride * static_cast<ptrdiff_t>(sizeof(T)), srcStep);  \
+        catmull_rom_double_pixel<code>(reinterpret_cast<const unsigned char*>(src), taps,                    \
+                                       reinterpret_cast<unsigned char*>(dst), channels, fx, fy);             \
+    }                                                                                                        \
+    void catmull_rom_pixel_edge_##type(const T* src, int32_t srcStep, int32_t pixelStride, T* dst,           \
+                                       int32_t channels, CatmullRomFraction<code> fx,                        \
+                                       CatmullRomFraction<code> fy, const CubicTaps* tapsX,                  \
+                                       const CubicTaps* tapsY) {                                             \
+        const TapOffsets taps =                                                                              \
+            clamped_taps(tapsX, tapsY, pixelStride * static_cast<ptrdiff_t>(sizeof(T)), srcStep);            \
+        catmull_rom_double_pixel<code>(reinterpret_cast<const unsigned char*>(src), taps,                    \
+                                       reinterpret_cast<unsigned char*>(dst), channels, fx, fy);             \
+    }                                                                                                        \
+    void catmull_rom_pixel_inner_##type##_planar(const T* const* src, int32_t srcStep, int32_t offset,       \
+                                                 T* const* dst, int32_t x, int32_t planes,                   \
+                                                 CatmullRomFraction<code> fx, CatmullRomFraction<code> fy) { \
+        const TapOffsets taps = consecutive_taps(static_cast<ptrdiff_t>(sizeof(T)), srcStep);                \
+        catmull_rom_double_pixel_planar<code>(src, offset, dst, x, planes, taps, fx, fy);                    \
+    }                                                                                                        \
+    void catmull_rom_pixel_edge_##type##_planar(const T* const* src, int32_t srcStep, int32_t offset,        \
+                                                T* const* dst, int32_t x, int32_t planes,                    \
+                                                CatmullRomFraction<code> fx, CatmullRomFraction<code> fy,    \
+                                                const CubicTaps* tapsX, const CubicTaps* tapsY) {            \
+        const TapOffsets taps = clamped_taps(tapsX, tapsY, static_cast<ptrdiff_t>(sizeof(T)), srcStep);      \
+        catmull_rom_double_pixel_planar<code>(src, offset, dst, x, planes, taps, fx, fy);                    \
     }
 QMV_SAMPLE_TYPES(QMV_DEFINE_CATMULL_ROM_PIXELS, ~)
 #undef QMV_DEFINE_CATMULL_ROM_PIXELS

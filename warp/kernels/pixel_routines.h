@@ -49,19 +49,19 @@ void cubic_clamp_taps(double coord, int32_t n, CubicTaps* out);
 
 // For every sample type (T its samples, Frac its CatmullRomFraction).
 #define QMV_DECLARE_CATMULL_ROM_PIXELS(unused, type, code, T, bytes)                                        \
-    void catmull_rom_pixel_inner_##type(const T* src, int32_t srcStep, int32_t pixelStride, T* dst,          \
-                                        int32_t channels, CatmullRomFraction<code> fx,                       \
-                                        CatmullRomFraction<code> fy);                                        \
-    void catmull_rom_pixel_edge_##type(const T* src, int32_t srcStep, int32_t pixelStride, T* dst,           \
-                                       int32_t channels, CatmullRomFraction<code> fx,                        \
-                                       CatmullRomFraction<code> fy, const CubicTaps* tapsX,                  \
-                                       const CubicTaps* tapsY);                                              \
-    void catmull_rom_pixel_inner_##type##_planar(const T* const* src, int32_t srcStep, int32_t offset,     \
-                                                 T* const* dst, int32_t x, int32_t planes,                   \
+    void catmull_rom_pixel_inner_##type(const T* src, int32_t srcStep, int32_t pixelStride, T* dst,         \
+                                        int32_t channels, CatmullRomFraction<code> fx,                      \
+                                        CatmullRomFraction<code> fy);                                       \
+    void catmull_rom_pixel_edge_##type(const T* src, int32_t srcStep, int32_t pixelStride, T* dst,          \
+                                       int32_t channels, CatmullRomFraction<code> fx,                       \
+                                       CatmullRomFraction<code> fy, const CubicTaps* tapsX,                 \
+                                       const CubicTaps* tapsY);                                             \
+    void catmull_rom_pixel_inner_##type##_planar(const T* const* src, int32_t srcStep, int32_t offset,      \
+                                                 T* const* dst, int32_t x, int32_t planes,                  \
                                                  CatmullRomFraction<code> fx, CatmullRomFraction<code> fy); \
-    void catmull_rom_pixel_edge_##type##_planar(const T* const* src, int32_t srcStep, int32_t offset,      \
-                                                T* const* dst, int32_t x, int32_t planes,                    \
-                                                CatmullRomFraction<code> fx, CatmullRomFraction<code> fy,    \
+    void catmull_rom_pixel_edge_##type##_planar(const T* const* src, int32_t srcStep, int32_t offset,       \
+                                                T* const* dst, int32_t x, int32_t planes,                   \
+                                                CatmullRomFraction<code> fx, CatmullRomFraction<code> fy,   \
                                                 const CubicTaps* tapsX, const CubicTaps* tapsY);
 QMV_SAMPLE_TYPES(QMV_DECLARE_CATMULL_ROM_PIXELS, ~)
 #undef QMV_DECLARE_CATMULL_ROM_PIXELS
