@@ -81,6 +81,29 @@ struct SourceLimits {
     int32_t yMax;
 };
 
+// An image as the internal steps of the engines and of the rotation entry
+// pass it: the address of pixel (0, 0), or of the array of plane addresses
+// of a planar image; the size in pixels; the row step in bytes. A
+// destination is trusted to hold its region, so it comes without a size.
+struct SourceImage {
+    const void* base;
+    int32_t width;
+    int32_t height;
+    int32_t step;
+};
+struct DestinationImage {
+    void* base;
+    int32_t step;
+};
+
+// A region of an image as the callers give it: origin and size in pixels.
+struct ImageRegion {
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+};
+
 // Taps i-1, i, i+1, i+2 of one axis of a 4x4 cubic block, clamped into the
 // image; the Catmull-Rom kernels then rewrite them as column offsets or row
 // deltas for their edge routines. One type for every build, so the tap

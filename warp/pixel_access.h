@@ -2,9 +2,10 @@
 //
 // Layout<L> tells how many samples a pixel holds in memory, how many of them
 // a kernel writes (3of4ch leaves the fourth alone) and whether the image is
-// planar, from the layout list of warp/pixel_formats.h. SourcePixels and DestinationRow reach sample c of a pixel through
-// byte offsets in ptrdiff_t and memcpy, the same way for every layout, so a
-// kernel body is written once for all six.
+// planar, from the layout list of warp/pixel_formats.h. SourcePixels and
+// DestinationRow reach sample c of a pixel through byte offsets in ptrdiff_t
+// and memcpy, the same way for every layout, so a kernel body is written
+// once for all six.
 #ifndef QMV_WARP_PIXEL_ACCESS_H
 #define QMV_WARP_PIXEL_ACCESS_H
 
