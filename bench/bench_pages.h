@@ -19,7 +19,8 @@
 #include <vector>
 
 #include "tests/support/builds.h"
-#include "warp/engine/contract.h"
+#include "warp/contract.h"
+#include "warp/engine/affine_warp.h"
 
 namespace qmv::bench {
 

@@ -18,9 +18,9 @@
 #include "include/qmvtilta.h"
 #include "platform/platform.h"
 #include "tests/support/builds.h"
-#include "warp/builds.h"
+#include "warp/contract.h"
 #include "warp/dispatch/cpu_level.h"
-#include "warp/engine/contract.h"
+#include "warp/dispatch/rotation_entry.h"
 
 namespace {
 

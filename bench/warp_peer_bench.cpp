@@ -58,9 +58,10 @@
 #include "platform/platform.h"
 #include "tests/support/builds.h"
 #include "warp/builds.h"
+#include "warp/contract.h"
 #include "warp/dispatch/cpu_level.h"
 #include "warp/dispatch/dispatch.h"
-#include "warp/engine/contract.h"
+#include "warp/dispatch/rotation_entry.h"
 
 #if QMV_PEER_OPENCV
 #include <opencv2/core.hpp>

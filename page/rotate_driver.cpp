@@ -8,7 +8,7 @@
 #include "page/right_angle_copy.h"
 #include "page/settings.h"
 #include "warp/dispatch/dispatch.h"
-#include "warp/engine/contract.h"
+#include "warp/contract.h"
 
 namespace qmv {
 namespace {

@@ -12,7 +12,21 @@
 #include <array>
 #include <vector>
 
+#include "warp/buffers.h"
 #include "warp/builds.h"
+#include "warp/coords/coord_rows.h"
+#include "warp/coords/homography_row.h"
+#include "warp/dispatch/right_angle_kernels.h"
+#include "warp/dispatch/rotation_entry.h"
+#include "warp/engine/affine_maps.h"
+#include "warp/engine/affine_warp.h"
+#include "warp/engine/engine_steps.h"
+#include "warp/engine/geometry.h"
+#include "warp/engine/smoothing.h"
+#include "warp/kernels/cubic_fixed.h"
+#include "warp/kernels/cubic_samplers.h"
+#include "warp/kernels/kernel_table.h"
+#include "warp/kernels/pixel_routines.h"
 
 namespace qmv::testing {
 

@@ -6,7 +6,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "warp/engine/contract.h"
+#include "warp/contract.h"
 
 namespace qmv::testing {
 

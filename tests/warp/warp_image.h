@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/warp/samples.h"
-#include "warp/engine/contract.h"
+#include "warp/contract.h"
 
 namespace qmv::testing {
 
@@ -27,7 +27,7 @@ struct WarpImage {
         : format(pixel_format), width(w), height(h) {
         const int32_t layout = pixel_format & 7;
         planar = layout_is_planar(layout);
-        samples = blended_samples(layout);
+        samples = pixel_samples(layout);
         size = sample_bytes(pixel_format >> 3);
         step = (planar ? 1 : samples) * size * w + padding;
         planes.assign(planar ? samples : 1, std::vector<unsigned char>(static_cast<size_t>(step) * h, 0));

@@ -1,6 +1,5 @@
 // The 72 coordinate-array row kernels as one list, and the argument lists of
-// their four kinds. Macros only, so that warp/coords/api.inc may include it
-// inside a build's namespace: the same list generates the declarations, the
+// their four kinds: the same list generates the declarations, the
 // definitions and the tests' tables.
 //
 //   QMV_COORD_FORMATS(X, kind)   X(kind, type, layout) for the 18 formats
@@ -10,16 +9,13 @@
 #ifndef QMV_WARP_COORDS_COORD_LIST_H
 #define QMV_WARP_COORDS_COORD_LIST_H
 
-// Sample types u8, f32, u16; layouts 1ch, 3ch, 4ch, 3of4ch, 3pl, 4pl.
-#define QMV_COORD_FORMATS(X, kind)                                                                            \
-    X(kind, u8, 1ch) X(kind, u8, 3ch) X(kind, u8, 4ch) X(kind, u8, 3of4ch) X(kind, u8, 3pl) X(kind, u8, 4pl) \
-    X(kind, f32, 1ch) X(kind, f32, 3ch) X(kind, f32, 4ch) X(kind, f32, 3of4ch) X(kind, f32, 3pl)             \
-    X(kind, f32, 4pl)                                                                                         \
-    X(kind, u16, 1ch) X(kind, u16, 3ch) X(kind, u16, 4ch) X(kind, u16, 3of4ch) X(kind, u16, 3pl)             \
-    X(kind, u16, 4pl)
+#include "warp/pixel_formats.h"
 
-#define QMV_COORD_ROW_KERNELS(X)                                             \
-    QMV_COORD_FORMATS(X, nearest) QMV_COORD_FORMATS(X, nearest_bounded)      \
+// The 18 formats of u8, f32 and u16 (warp/pixel_formats.h).
+#define QMV_COORD_FORMATS(X, kind) QMV_PIXEL_FORMATS_U8_F32_U16(X, kind)
+
+#define QMV_COORD_ROW_KERNELS(X)                                        \
+    QMV_COORD_FORMATS(X, nearest) QMV_COORD_FORMATS(X, nearest_bounded) \
     QMV_COORD_FORMATS(X, linear) QMV_COORD_FORMATS(X, linear_bounded)
 
 // src, dst: the first pixel, or (3pl, 4pl) an array of plane addresses.

@@ -15,7 +15,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "warp/kernels/pixel_access.h"
+#include "warp/pixel_access.h"
 
 QMV_BUILD_BEGIN
 

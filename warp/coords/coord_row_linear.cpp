@@ -32,8 +32,11 @@
 //           grouping changes the stored value.
 // u8 and u16 results are saturated to the sample range when they are
 // stored; inside the contract they already lie in it.
+#include "warp/coords/coord_rows.h"
+
 #include <string.h>
 
+#include "warp/build.h"
 #include "warp/coords/coord_pixels.h"
 
 QMV_BUILD_BEGIN

@@ -8,8 +8,11 @@
 // even, to destination pixel i. Samples travel as raw bytes, never through
 // a float register, so an f32 NaN keeps its payload and -0.0 its sign. The
 // 3of4ch members neither read nor write the fourth sample.
+#include "warp/coords/coord_rows.h"
+
 #include <string.h>
 
+#include "warp/build.h"
 #include "warp/coords/coord_pixels.h"
 
 QMV_BUILD_BEGIN

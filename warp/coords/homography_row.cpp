@@ -13,10 +13,12 @@
 // values; a direct quotient can differ in the last bit. An unpaired last
 // pixel divides on its own. A zero denominator gives infinities (NaN where
 // the numerator is 0) and makes both coordinates of its partner NaN.
+#include "warp/coords/homography_row.h"
+
 #include <emmintrin.h>
 #include <stddef.h>
 
-#include "warp/this_build.h"
+#include "warp/build.h"
 
 QMV_BUILD_BEGIN
 

@@ -1,6 +1,8 @@
-// This build's entry points to the aligned scratch blocks.
+// This build's entry points to the aligned scratch blocks (warp/buffers.h).
+#include "warp/buffers.h"
+
+#include "warp/build.h"
 #include "warp/dispatch/aligned_buffer.h"
-#include "warp/this_build.h"
 
 QMV_BUILD_BEGIN
 

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "warp/engine/contract.h"
+#include "warp/contract.h"
 
 namespace qmv {
 namespace {
@@ -69,11 +69,6 @@ constexpr ForcedLevel kForcedLevels[] = {
 };
 // Codes that are known but pin no level.
 constexpr int32_t kUnpinnedCodes[] = {-1, 0, 1, 2, 3, 4, 5, 16, 64, 96};
-
-// The build each level's dispatch slots hold: 0 SSE2, 1 SSSE3, 2 SSE4.1,
-// 3 AVX.
-constexpr int32_t kBuildOfLevel[kCpuLevelCount] = {0, 0, 1, 1, 2, 3};
-constexpr int32_t build_of_level(int32_t level) { return kBuildOfLevel[level]; }
 
 template <class T, size_t N>
 constexpr size_t count_of(const T (&)[N]) {

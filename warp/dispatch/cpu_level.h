@@ -18,6 +18,7 @@
 
 #include <atomic>
 
+#include "warp/builds.h"
 #include "warp/dispatch/cpu_probe.h"
 
 namespace qmv {
@@ -39,8 +40,23 @@ constexpr uint64_t pclmulqdq = 1u << 11;
 constexpr uint64_t family_b_extension = 1u << 12;  // leaf 0x20000001 EDX bit 1, family 0xB only
 }  // namespace cpu_feature
 
+// Statuses of the level selection and the level pin (warnings, like the
+// positive statuses of the warp primitives).
+constexpr int32_t status_cpu_not_identified = 20;
+constexpr int32_t status_unlisted_cpu_code = 21;
+constexpr int32_t status_no_cpu_extensions = 36;
+
 // Levels 0..5; every dispatch table has one slot per level.
-constexpr int32_t kCpuLevelCount = 6;
+constexpr int32_t kCpuLevelCount = QMV_LEVEL_COUNT;
+static_assert(kCpuLevelCount == 6, "six processor levels");
+
+// The build whose entry points each level's dispatch slots hold, from the
+// level list of warp/builds.h: levels 0 and 1 SSE2, 2 and 3 SSSE3, 4
+// SSE4.1, 5 AVX.
+#define QMV_BUILD_OF_LEVEL(level, build, index) index,
+constexpr int32_t kBuildOfLevel[kCpuLevelCount] = {QMV_FOR_EACH_LEVEL(QMV_BUILD_OF_LEVEL)};
+#undef QMV_BUILD_OF_LEVEL
+constexpr int32_t build_of_level(int32_t level) { return kBuildOfLevel[level]; }
 // Enabled features before a level is chosen: MMX and SSE.
 constexpr uint64_t kInitialEnabledFeatures = 0x3;
 // The processor code of the AVX level, the one the AVX switch governs.
@@ -137,33 +153,6 @@ uint64_t get_enabled_features();
 int32_t avx_level_allowed(int32_t code);
 void allow_avx_level(int32_t code);
 int32_t force_cpu_level(int32_t code);
-
-// The module's state under the names its values go by. Each reads the
-// module's state on every use (as a value or called), so none of them can
-// go stale; none of them writes anything.
-//   cpu_level             0..5, current_cpu_level()
-//   cpu_feature_mask      the feature mask, 0 without CPUID
-//   enabled_feature_mask  get_enabled_features()
-struct CpuLevelValue {
-    operator int32_t() const { return current_cpu_level(); }
-    int32_t operator()() const { return current_cpu_level(); }
-};
-struct CpuFeatureMaskValue {
-    uint64_t get() const {
-        uint64_t mask = 0;
-        get_cpu_feature_mask(&mask);
-        return mask;
-    }
-    operator uint64_t() const { return get(); }
-    uint64_t operator()() const { return get(); }
-};
-struct EnabledFeatureMaskValue {
-    operator uint64_t() const { return get_enabled_features(); }
-    uint64_t operator()() const { return get_enabled_features(); }
-};
-inline constexpr CpuLevelValue cpu_level{};
-inline constexpr CpuFeatureMaskValue cpu_feature_mask{};
-inline constexpr EnabledFeatureMaskValue enabled_feature_mask{};
 
 }  // namespace qmv
 

@@ -1,23 +1,25 @@
+// The level-indexed dispatchers and their tables (see dispatch.h); the
+// slots come from the level list of warp/builds.h.
 #include "warp/dispatch/dispatch.h"
 
 #include "warp/builds.h"
+#include "warp/dispatch/rotation_entry.h"
 
 namespace qmv {
 
-// Levels 0 and 1 share the SSE2 build; a processor without SSE2 cannot run
-// the module at all (the 32-bit library itself is built for SSE2).
-const RotateU8Entry rotate_u8_1ch_dispatch_table[kCpuLevelCount] = {
-    &sse2::rotate_u8_1ch, &sse2::rotate_u8_1ch, &ssse3::rotate_u8_1ch,
-    &ssse3::rotate_u8_1ch, &sse41::rotate_u8_1ch, &avx::rotate_u8_1ch,
-};
-const RotateU8Entry rotate_u8_3ch_dispatch_table[kCpuLevelCount] = {
-    &sse2::rotate_u8_3ch, &sse2::rotate_u8_3ch, &ssse3::rotate_u8_3ch,
-    &ssse3::rotate_u8_3ch, &sse41::rotate_u8_3ch, &avx::rotate_u8_3ch,
-};
-const RotationShiftEntry rotation_shift_dispatch_table[kCpuLevelCount] = {
-    &sse2::compute_rotation_shift,  &sse2::compute_rotation_shift,  &ssse3::compute_rotation_shift,
-    &ssse3::compute_rotation_shift, &sse41::compute_rotation_shift, &avx::compute_rotation_shift,
-};
+// One slot per level, holding the entry point of the level's build (the
+// level list of warp/builds.h). Levels 0 and 1 share the SSE2 build: a
+// processor without SSE2 cannot run the module at all (the 32-bit library
+// itself is built for SSE2).
+#define QMV_LEVEL_SLOT(level, build, index) &::qmv::build::rotate_u8_1ch,
+const RotateU8Entry rotate_u8_1ch_dispatch_table[kCpuLevelCount] = {QMV_FOR_EACH_LEVEL(QMV_LEVEL_SLOT)};
+#undef QMV_LEVEL_SLOT
+#define QMV_LEVEL_SLOT(level, build, index) &::qmv::build::rotate_u8_3ch,
+const RotateU8Entry rotate_u8_3ch_dispatch_table[kCpuLevelCount] = {QMV_FOR_EACH_LEVEL(QMV_LEVEL_SLOT)};
+#undef QMV_LEVEL_SLOT
+#define QMV_LEVEL_SLOT(level, build, index) &::qmv::build::compute_rotation_shift,
+const RotationShiftEntry rotation_shift_dispatch_table[kCpuLevelCount] = {QMV_FOR_EACH_LEVEL(QMV_LEVEL_SLOT)};
+#undef QMV_LEVEL_SLOT
 
 int32_t dispatch_slot(int32_t level) { return level >= 0 && level < kCpuLevelCount ? level : 0; }
 

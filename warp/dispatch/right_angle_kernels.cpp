@@ -12,12 +12,16 @@
 // copies work in strips of 32 destination columns (1ch) or 16 (3ch, 3of4ch,
 // 4ch): one strip reads that many source rows side by side, which stay in
 // the cache while the strip walks along them.
+#include "warp/dispatch/right_angle_kernels.h"
+
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
 
-#include "warp/kernels/pixel_access.h"
-#include "warp/this_build.h"
+#include "warp/build.h"
+#include "warp/pixel_access.h"
+#include "warp/pixel_formats.h"
+#include "warp/slot_table.h"
 
 QMV_BUILD_BEGIN
 
@@ -119,34 +123,48 @@ void rotate90_kernel(const void* source, void* destination, int32_t rows, int32_
 
 }  // namespace
 
-#define QMV_DEFINE_TRANSPOSE(sample, layout, type_group, layout_code)                                      \
-    void transpose_block_##sample##_##layout(const void* source, void* destination, int32_t rows,          \
-                                           int32_t cols, int32_t srcStep, int32_t dstStep, int32_t dir) { \
-        transpose_interleaved<SampleOf<type_group>::type, layout_code>(source, destination, rows, cols,  \
-                                                                       srcStep, dstStep, dir);           \
+#define QMV_DEFINE_TRANSPOSE(unused, sample, layout)                                                            \
+    void transpose_block_##sample##_##layout(const void* source, void* destination, int32_t rows, int32_t cols, \
+                                             int32_t srcStep, int32_t dstStep, int32_t dir) {                   \
+        transpose_interleaved<SampleOf<type_##sample>::type, layout_##layout>(source, destination, rows, cols,  \
+                                                                              srcStep, dstStep, dir);           \
     }
-QMV_TRANSPOSE_FORMATS(QMV_DEFINE_TRANSPOSE)
+QMV_INTERLEAVED_FORMATS(QMV_DEFINE_TRANSPOSE, ~)
 #undef QMV_DEFINE_TRANSPOSE
 
-#define QMV_DEFINE_RIGHT_ANGLE(sample, layout, type_group, layout_code)                                        \
-    void rotate180_##sample##_##layout(const void* source, void* destination, int32_t rows, int32_t cols,    \
-                                     int32_t srcStep, int32_t dstStep, int32_t dir) {                       \
-        rotate180_kernel<SampleOf<type_group>::type, layout_code>(source, destination, rows, cols, srcStep, \
-                                                                  dstStep, dir);                            \
-    }                                                                                                       \
-    void rotate90_##sample##_##layout(const void* source, void* destination, int32_t rows, int32_t cols,     \
-                                    int32_t srcStep, int32_t dstStep, int32_t dir) {                        \
-        rotate90_kernel<SampleOf<type_group>::type, layout_code>(source, destination, rows, cols, srcStep,  \
-                                                                 dstStep, dir);                             \
-    }
-QMV_RIGHT_ANGLE_FORMATS(QMV_DEFINE_RIGHT_ANGLE)
+// One expansion of the format list: each format's two kernels and their
+// slots in the two tables.
+struct Rotate180Slots;
+struct Rotate90Slots;
+#define QMV_DEFINE_RIGHT_ANGLE(unused, sample, layout)                                                    \
+    void rotate180_##sample##_##layout(const void* source, void* destination, int32_t rows, int32_t cols, \
+                                       int32_t srcStep, int32_t dstStep, int32_t dir) {                   \
+        rotate180_kernel<SampleOf<type_##sample>::type, layout_##layout>(source, destination, rows, cols, \
+                                                                         srcStep, dstStep, dir);          \
+    }                                                                                                     \
+    void rotate90_##sample##_##layout(const void* source, void* destination, int32_t rows, int32_t cols,  \
+                                      int32_t srcStep, int32_t dstStep, int32_t dir) {                    \
+        rotate90_kernel<SampleOf<type_##sample>::type, layout_##layout>(source, destination, rows, cols,  \
+                                                                        srcStep, dstStep, dir);           \
+    }                                                                                                     \
+    template <>                                                                                           \
+    struct TableSlot<Rotate180Slots, right_angle_slot(type_##sample, layout_##layout)> {                  \
+        static constexpr RightAngleKernel kernel = &rotate180_##sample##_##layout;                        \
+    };                                                                                                    \
+    template <>                                                                                           \
+    struct TableSlot<Rotate90Slots, right_angle_slot(type_##sample, layout_##layout)> {                   \
+        static constexpr RightAngleKernel kernel = &rotate90_##sample##_##layout;                         \
+    };
+QMV_PIXEL_FORMATS(QMV_DEFINE_RIGHT_ANGLE, ~)
 #undef QMV_DEFINE_RIGHT_ANGLE
 
-#define QMV_ROTATE180_ENTRY(sample, layout, type_group, layout_code) &rotate180_##sample##_##layout,
-#define QMV_ROTATE90_ENTRY(sample, layout, type_group, layout_code) &rotate90_##sample##_##layout,
-constexpr RightAngleKernel rotate180_table[kRightAngleKernelCount] = {QMV_RIGHT_ANGLE_FORMATS(QMV_ROTATE180_ENTRY)};
-constexpr RightAngleKernel rotate90_table[kRightAngleKernelCount] = {QMV_RIGHT_ANGLE_FORMATS(QMV_ROTATE90_ENTRY)};
-#undef QMV_ROTATE180_ENTRY
-#undef QMV_ROTATE90_ENTRY
+constexpr const RightAngleKernel (&rotate180_table)[kRightAngleKernelCount] =
+    FilledTable<Rotate180Slots, RightAngleKernel, kRightAngleKernelCount>::entries;
+constexpr const RightAngleKernel (&rotate90_table)[kRightAngleKernelCount] =
+    FilledTable<Rotate90Slots, RightAngleKernel, kRightAngleKernelCount>::entries;
+
+static_assert(rotate180_table[0] == &rotate180_u8_1ch && rotate90_table[9] == &rotate90_f32_3pl &&
+                  rotate180_table[23] == &rotate180_f64_4pl,
+              "slot 6 * type_group + layout");
 
 QMV_BUILD_END

@@ -13,12 +13,18 @@
 // of the clipped source region, its cut with the destination region and the
 // source start are worked out in 64 bits, so no shift or region can make a
 // kernel read outside the source or write outside the destination region.
+#include "warp/dispatch/rotation_entry.h"
+
 #include <math.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
 
-#include "warp/this_build.h"
+#include "warp/build.h"
+#include "warp/contract.h"
+#include "warp/dispatch/right_angle_kernels.h"
+#include "warp/engine/affine_warp.h"
+#include "warp/pixel_formats.h"
 
 QMV_BUILD_BEGIN
 
@@ -56,39 +62,31 @@ inline bool is_right_angle(double t) { return t == 90 || t == 180 || t == 270; }
 // Whole in the sense of floor(v) == v; infinities never are.
 inline bool is_whole(double v) { return is_finite(v) && floor(v) == v; }
 
-// Samples per pixel (planes for 3pl and 4pl), by layout.
-constexpr int32_t kSamplesPerPixel[kLayoutCount] = {1, 3, 4, 3, 4, 4};
-// Bytes per sample, by type group.
-constexpr int32_t kElementBytes[4] = {1, 4, 2, 8};
-
-inline bool is_planar(int32_t layout) { return layout == layout_3pl || layout == layout_4pl; }
-inline int32_t plane_count(int32_t layout) { return layout == layout_4pl ? 4 : 3; }
-
 // 90, 180 or 270 degrees with whole shifts.
-int32_t copy_right_angle(const void* src, int32_t srcWidth, int32_t srcHeight, int32_t srcStep, int32_t srcX,
-                         int32_t srcY, int32_t srcW, int32_t srcH, void* dst, int32_t dstStep, int32_t dstX,
-                         int32_t dstY, int32_t dstW, int32_t dstH, int32_t pixel_format, double t,
-                         double xShift, double yShift) {
-    if (!src || !dst) return status_null_pointer;
-    if (srcWidth <= 0 || srcHeight <= 0 || srcX < 0 || srcY < 0 || srcW <= 0 || srcH <= 0 || dstX < 0 ||
-        dstY < 0 || dstW <= 0 || dstH <= 0) {
+int32_t copy_right_angle(const SourceImage& source, const ImageRegion& source_region,
+                         const DestinationImage& destination, const ImageRegion& destination_region,
+                         int32_t pixel_format, double t, double xShift, double yShift) {
+    if (!source.base || !destination.base) return status_null_pointer;
+    if (source.width <= 0 || source.height <= 0 || source_region.x < 0 || source_region.y < 0 ||
+        source_region.width <= 0 || source_region.height <= 0 || destination_region.x < 0 ||
+        destination_region.y < 0 || destination_region.width <= 0 || destination_region.height <= 0) {
         return status_size_error;
     }
     const int32_t layout = pixel_format & 7;
     const int32_t type_group = pixel_format >> 3;
-    if (is_planar(layout)) {
-        const auto* src_planes = static_cast<const void* const*>(src);
-        const auto* dst_planes = static_cast<void* const*>(dst);
-        for (int32_t p = 0; p < plane_count(layout); ++p) {
+    if (is_planar_layout(layout)) {
+        const auto* src_planes = static_cast<const void* const*>(source.base);
+        const auto* dst_planes = static_cast<void* const*>(destination.base);
+        for (int32_t p = 0; p < pixel_samples(layout); ++p) {
             if (!src_planes[p] || !dst_planes[p]) return status_null_pointer;
         }
     }
-    if (srcX >= srcWidth || srcY >= srcHeight) return status_no_source_overlap;
+    if (source_region.x >= source.width || source_region.y >= source.height) return status_no_source_overlap;
 
     // The clipped source region, inclusive.
-    const int64_t x0 = srcX, y0 = srcY;
-    const int64_t x1 = x0 + min64(srcW, static_cast<int64_t>(srcWidth) - srcX) - 1;
-    const int64_t y1 = y0 + min64(srcH, static_cast<int64_t>(srcHeight) - srcY) - 1;
+    const int64_t x0 = source_region.x, y0 = source_region.y;
+    const int64_t x1 = x0 + min64(source_region.width, static_cast<int64_t>(source.width) - source_region.x) - 1;
+    const int64_t y1 = y0 + min64(source_region.height, static_cast<int64_t>(source.height) - source_region.y) - 1;
 
     // Whole shifts beyond int32 cannot land anywhere in an int32 region.
     if (!(xShift >= INT32_MIN && xShift <= INT32_MAX && yShift >= INT32_MIN && yShift <= INT32_MAX)) {
@@ -108,13 +106,15 @@ int32_t copy_right_angle(const void* src, int32_t srcWidth, int32_t srcHeight, i
     }
     if (!fits_int32(L) || !fits_int32(R) || !fits_int32(T) || !fits_int32(B)) return status_no_source_overlap;
 
-    const int64_t left = max64(L, dstX), right = min64(R, static_cast<int64_t>(dstX) + dstW - 1);
-    const int64_t top = max64(T, dstY), bottom = min64(B, static_cast<int64_t>(dstY) + dstH - 1);
+    const int64_t left = max64(L, destination_region.x);
+    const int64_t right = min64(R, static_cast<int64_t>(destination_region.x) + destination_region.width - 1);
+    const int64_t top = max64(T, destination_region.y);
+    const int64_t bottom = min64(B, static_cast<int64_t>(destination_region.y) + destination_region.height - 1);
     if (left > right || top > bottom) return status_no_source_overlap;
 
     // The source pixel that lands on (left, top), and the walk from there.
     int64_t row, column;
-    int32_t source_step = srcStep, dir = 0;
+    int32_t source_step = source.step, dir = 0;
     if (k == 90) {
         row = left - ix, column = iy - top, dir = -1;
     } else if (k == 180) {
@@ -122,35 +122,35 @@ int32_t copy_right_angle(const void* src, int32_t srcWidth, int32_t srcHeight, i
     } else {
         // The block walks the source upward. A step of -2^31 has no int32
         // negation, and no real image has one.
-        if (srcStep == INT32_MIN) return status_size_error;
-        row = ix - left, column = top - iy, dir = 1, source_step = -srcStep;
+        if (source.step == INT32_MIN) return status_size_error;
+        row = ix - left, column = top - iy, dir = 1, source_step = -source.step;
     }
 
-    const int64_t element = kElementBytes[type_group];
+    const int64_t element = sample_bytes(type_group);
     const int32_t rows = static_cast<int32_t>(bottom - top + 1);
     const int32_t cols = static_cast<int32_t>(right - left + 1);
-    const int32_t slot = type_group * kLayoutCount + layout;
+    const int32_t slot = right_angle_slot(type_group, layout);
     const RightAngleKernel kernel = k == 180 ? rotate180_table[slot] : rotate90_table[slot];
 
-    if (is_planar(layout)) {
+    if (is_planar_layout(layout)) {
         // Copies of the caller's plane addresses, moved to the block; the
         // caller's arrays are only read.
-        const auto* src_planes = static_cast<const void* const*>(src);
-        const auto* dst_planes = static_cast<void* const*>(dst);
+        const auto* src_planes = static_cast<const void* const*>(source.base);
+        const auto* dst_planes = static_cast<void* const*>(destination.base);
         const void* src_start[4];
         void* dst_start[4];
-        const ptrdiff_t src_offset = static_cast<ptrdiff_t>(row * srcStep + column * element);
-        const ptrdiff_t dst_offset = static_cast<ptrdiff_t>(top * dstStep + left * element);
-        for (int32_t p = 0; p < plane_count(layout); ++p) {
+        const ptrdiff_t src_offset = static_cast<ptrdiff_t>(row * source.step + column * element);
+        const ptrdiff_t dst_offset = static_cast<ptrdiff_t>(top * destination.step + left * element);
+        for (int32_t p = 0; p < pixel_samples(layout); ++p) {
             src_start[p] = static_cast<const unsigned char*>(src_planes[p]) + src_offset;
             dst_start[p] = static_cast<unsigned char*>(dst_planes[p]) + dst_offset;
         }
-        kernel(src_start, dst_start, rows, cols, source_step, dstStep, dir);
+        kernel(src_start, dst_start, rows, cols, source_step, destination.step, dir);
     } else {
-        const int64_t pixel = kSamplesPerPixel[layout] * element;
-        const void* src_start = static_cast<const unsigned char*>(src) + (row * srcStep + column * pixel);
-        void* dst_start = static_cast<unsigned char*>(dst) + (top * dstStep + left * pixel);
-        kernel(src_start, dst_start, rows, cols, source_step, dstStep, dir);
+        const int64_t pixel = pixel_samples(layout) * element;
+        const void* src_start = static_cast<const unsigned char*>(source.base) + (row * source.step + column * pixel);
+        void* dst_start = static_cast<unsigned char*>(destination.base) + (top * destination.step + left * pixel);
+        kernel(src_start, dst_start, rows, cols, source_step, destination.step, dir);
     }
     return status_ok;
 }
@@ -197,8 +197,8 @@ int32_t rotate_region(const void* src, int32_t srcWidth, int32_t srcHeight, int3
     // refuse the map that is not finite as singular.
     const double t = reduce_angle(angle);
     if (is_right_angle(t) && is_whole(xShift) && is_whole(yShift)) {
-        return copy_right_angle(src, srcWidth, srcHeight, srcStep, srcX, srcY, srcW, srcH, dst, dstStep, dstX,
-                                dstY, dstW, dstH, pixel_format, t, xShift, yShift);
+        return copy_right_angle({src, srcWidth, srcHeight, srcStep}, {srcX, srcY, srcW, srcH}, {dst, dstStep},
+                                {dstX, dstY, dstW, dstH}, pixel_format, t, xShift, yShift);
     }
 
     AffineCoeffs forward;

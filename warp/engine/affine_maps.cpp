@@ -11,9 +11,11 @@
 // undefined coefficients. Every operation is its own double step in the
 // order written, so that a map that should be exact (the identity between
 // equal triangles, a rectangle onto itself) comes out exact.
+#include "warp/engine/affine_maps.h"
+
 #include <stdint.h>
 
-#include "warp/this_build.h"
+#include "warp/build.h"
 
 QMV_BUILD_BEGIN
 

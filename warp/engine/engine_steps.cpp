@@ -5,21 +5,22 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "warp/buffers.h"
+#include "warp/build.h"
+#include "warp/convert.h"
 #include "warp/engine/geometry.h"
-#include "warp/kernels/convert.h"
-#include "warp/kernels/nearest_cells.h"
-#include "warp/kernels/row_walk.h"
+#include "warp/kernels/kernel_table.h"
+#include "warp/nearest_cells.h"
+#include "warp/row_walk.h"
 
 QMV_BUILD_BEGIN
 
 namespace {
 
-bool is_planar(int32_t pixel_format) {
-    const int32_t layout = pixel_format & 7;
-    return layout == layout_3pl || layout == layout_4pl;
-}
+bool is_planar(int32_t pixel_format) { return is_planar_layout(pixel_format & 7); }
 
-int32_t plane_count(int32_t pixel_format) { return (pixel_format & 7) == layout_4pl ? 4 : 3; }
+// The planes of a planar format.
+int32_t plane_count(int32_t pixel_format) { return pixel_samples(pixel_format & 7); }
 
 // Byte offset of row y, formed in 64 bits.
 ptrdiff_t row_offset(int32_t y, int32_t step) { return static_cast<ptrdiff_t>(static_cast<int64_t>(y) * step); }
@@ -48,12 +49,13 @@ void empty_rows_leaving_the_image(WarpRowSpan* spans, int32_t yFirst, int32_t yL
 
 }  // namespace
 
-int32_t check_warp_arguments(const void* src, int32_t srcWidth, int32_t srcHeight, int32_t srcX, int32_t srcY,
-                             int32_t srcW, int32_t srcH, const void* dst, int32_t dstX, int32_t dstY, int32_t dstW,
-                             int32_t dstH, int32_t pixel_format, int32_t interpolation, EngineAccepts accepts) {
-    if (!src || !dst) return status_null_pointer;
-    if (srcWidth <= 0 || srcHeight <= 0 || srcX < 0 || srcY < 0 || srcW <= 0 || srcH <= 0 || dstX < 0 ||
-        dstY < 0 || dstW <= 0 || dstH <= 0) {
+int32_t check_warp_arguments(const SourceImage& source, const ImageRegion& source_region,
+                             const DestinationImage& destination, const ImageRegion& destination_region,
+                             int32_t pixel_format, int32_t interpolation, EngineAccepts accepts) {
+    if (!source.base || !destination.base) return status_null_pointer;
+    if (source.width <= 0 || source.height <= 0 || source_region.x < 0 || source_region.y < 0 ||
+        source_region.width <= 0 || source_region.height <= 0 || destination_region.x < 0 ||
+        destination_region.y < 0 || destination_region.width <= 0 || destination_region.height <= 0) {
         return status_size_error;
     }
     const int32_t code = interpolation & kInterpolationCodeMask;
@@ -64,8 +66,8 @@ int32_t check_warp_arguments(const void* src, int32_t srcWidth, int32_t srcHeigh
     if (!is_valid_pixel_format(pixel_format)) return status_bad_pixel_format;
     if (accepts.f64_only && (pixel_format >> 3) != type_f64) return status_bad_pixel_format;
     if (is_planar(pixel_format)) {
-        const void* const* src_planes = static_cast<const void* const*>(src);
-        const void* const* dst_planes = static_cast<const void* const*>(dst);
+        const void* const* src_planes = static_cast<const void* const*>(source.base);
+        const void* const* dst_planes = static_cast<const void* const*>(destination.base);
         const int32_t planes = plane_count(pixel_format);
         for (int32_t p = 0; p < 3; ++p) {
             if (!src_planes[p]) return status_null_pointer;
@@ -95,46 +97,42 @@ bool map_is_singular(const AffineCoeffs* map) {
     return fabs(w) <= 1e-10;
 }
 
-int32_t effective_code(int32_t code, int32_t srcWidth, int32_t srcHeight) {
-    if (code == cubic && (srcWidth < 4 || srcHeight < 4)) return linear;
+int32_t effective_code(int32_t code, const SourceImage& source) {
+    if (code == cubic && (source.width < 4 || source.height < 4)) return linear;
     return code;
 }
 
-int32_t check_affine_call(const void* src, int32_t srcWidth, int32_t srcHeight, int32_t srcX, int32_t srcY,
-                          int32_t srcW, int32_t srcH, const void* dst, int32_t dstX, int32_t dstY, int32_t dstW,
-                          int32_t dstH, int32_t pixel_format, int32_t interpolation, EngineAccepts accepts,
-                          const AffineCoeffs* map, int32_t* code) {
-    int32_t status = check_warp_arguments(src, srcWidth, srcHeight, srcX, srcY, srcW, srcH, dst, dstX, dstY, dstW,
-                                          dstH, pixel_format, interpolation, accepts);
+int32_t check_affine_call(const SourceImage& source, const ImageRegion& source_region,
+                          const DestinationImage& destination, const ImageRegion& destination_region,
+                          int32_t pixel_format, int32_t interpolation, EngineAccepts accepts, const AffineCoeffs* map,
+                          int32_t* code) {
+    int32_t status = check_warp_arguments(source, source_region, destination, destination_region, pixel_format,
+                                          interpolation, accepts);
     if (status != status_ok) return status;
     status = check_map(map);
     if (status != status_ok) return status;
-    *code = effective_code(interpolation & kInterpolationCodeMask, srcWidth, srcHeight);
+    *code = effective_code(interpolation & kInterpolationCodeMask, source);
     return status_ok;
 }
 
-int32_t clip_source_region(int32_t srcWidth, int32_t srcHeight, int32_t srcX, int32_t srcY, int32_t srcW,
-                           int32_t srcH, int32_t min_size, WarpRect* out) {
-    if (srcX >= srcWidth || srcY >= srcHeight) return status_no_source_overlap;
-    const int32_t w = srcW < srcWidth - srcX ? srcW : srcWidth - srcX;
-    const int32_t h = srcH < srcHeight - srcY ? srcH : srcHeight - srcY;
+int32_t clip_source_region(const SourceImage& source, const ImageRegion& region, int32_t min_size, WarpRect* out) {
+    if (region.x >= source.width || region.y >= source.height) return status_no_source_overlap;
+    const int32_t w = region.width < source.width - region.x ? region.width : source.width - region.x;
+    const int32_t h = region.height < source.height - region.y ? region.height : source.height - region.y;
     if (w < min_size || h < min_size) return status_roi_too_small;
-    *out = {srcX, srcY, srcX + w - 1, srcY + h - 1};
+    *out = {region.x, region.y, region.x + w - 1, region.y + h - 1};
     return status_ok;
 }
 
-int32_t destination_rect(int32_t dstX, int32_t dstY, int32_t dstW, int32_t dstH, WarpRect* out) {
-    const int64_t right = static_cast<int64_t>(dstX) + dstW - 1;
-    const int64_t bottom = static_cast<int64_t>(dstY) + dstH - 1;
+int32_t destination_rect(const ImageRegion& region, WarpRect* out) {
+    const int64_t right = static_cast<int64_t>(region.x) + region.width - 1;
+    const int64_t bottom = static_cast<int64_t>(region.y) + region.height - 1;
     if (right > INT32_MAX || bottom > INT32_MAX) return status_size_error;
-    *out = {dstX, dstY, static_cast<int32_t>(right), static_cast<int32_t>(bottom)};
+    *out = {region.x, region.y, static_cast<int32_t>(right), static_cast<int32_t>(bottom)};
     return status_ok;
 }
 
-WarpRowKernel select_row_kernel(int32_t index) {
-    if (index < 0 || index >= kWarpKernelCount) return nullptr;
-    return warp_kernel_table[index];
-}
+SourceLimits source_limits(const SourceImage& source) { return SourceLimits{source.width - 1, source.height - 1}; }
 
 void rows_keep_nearest_cells_inside(int32_t pixel_format, WarpRowSpan* spans, int32_t yFirst, int32_t yLast,
                                     const AffineCoeffs* inverse, SourceLimits limits) {
@@ -147,43 +145,43 @@ void rows_keep_nearest_cells_inside(int32_t pixel_format, WarpRowSpan* spans, in
     }
 }
 
-int32_t run_row_kernel(WarpRowKernel kernel, const void* src, int32_t srcStep, void* dst, int32_t dstStep,
-                       int32_t pixel_format, WarpRowSpan* spans, int32_t yFirst, int32_t yLast,
-                       const AffineCoeffs* inverse, SourceLimits limits, bool scratch_row, bool nearest_kernel,
-                       int32_t dstWidth) {
+int32_t run_row_kernel(const RowKernelRun& run, const SourceImage& source, const DestinationImage& destination,
+                       int32_t columns, WarpRowSpan* spans, int32_t yFirst, int32_t yLast,
+                       const AffineCoeffs* inverse) {
+    const SourceLimits limits = source_limits(source);
     float* scratch = nullptr;
-    if (scratch_row) {
+    if (run.scratch_row) {
         // Two floats per destination column, as a byte count that fits int32.
-        const int64_t bytes = static_cast<int64_t>(dstWidth) * 8;
+        const int64_t bytes = static_cast<int64_t>(columns) * 8;
         if (bytes <= INT32_MAX) scratch = static_cast<float*>(buffer_alloc(static_cast<int32_t>(bytes)));
         if (!scratch) {
             buffer_free(spans);
             return status_no_destination_overlap;
         }
     }
-    if (nearest_kernel) rows_keep_nearest_cells_inside(pixel_format, spans, yFirst, yLast, inverse, limits);
-    const ptrdiff_t offset = row_offset(yFirst, dstStep);
-    if (is_planar(pixel_format)) {
-        void* const* caller_planes = static_cast<void* const*>(dst);
+    if (run.nearest) rows_keep_nearest_cells_inside(run.pixel_format, spans, yFirst, yLast, inverse, limits);
+    const ptrdiff_t offset = row_offset(yFirst, destination.step);
+    if (is_planar(run.pixel_format)) {
+        void* const* caller_planes = static_cast<void* const*>(destination.base);
         void* planes[4] = {nullptr, nullptr, nullptr, nullptr};
-        for (int32_t p = 0; p < plane_count(pixel_format); ++p) {
+        for (int32_t p = 0; p < plane_count(run.pixel_format); ++p) {
             planes[p] = static_cast<unsigned char*>(caller_planes[p]) + offset;
         }
-        kernel(src, planes, srcStep, dstStep, yFirst, yLast, spans, inverse, limits, scratch);
+        run.kernel(source.base, planes, source.step, destination.step, yFirst, yLast, spans, inverse, limits,
+                   scratch);
     } else {
-        kernel(src, static_cast<unsigned char*>(dst) + offset, srcStep, dstStep, yFirst, yLast, spans, inverse,
-               limits, scratch);
+        run.kernel(source.base, static_cast<unsigned char*>(destination.base) + offset, source.step,
+                   destination.step, yFirst, yLast, spans, inverse, limits, scratch);
     }
     buffer_free(scratch);
     buffer_free(spans);
     return status_ok;
 }
 
-int32_t run_over_quad(WarpRowKernel kernel, const void* src, int32_t srcStep, void* dst, int32_t dstStep,
-                      int32_t dstX, int32_t dstY, int32_t dstW, int32_t dstH, int32_t pixel_format,
-                      const WarpQuad* quad, int32_t orientation, const AffineCoeffs* inverse, SourceLimits limits,
-                      bool scratch_row, bool nearest_kernel, WarpRect* dst_rect) {
-    const int32_t status = destination_rect(dstX, dstY, dstW, dstH, dst_rect);
+int32_t run_over_quad(const RowKernelRun& run, const SourceImage& source, const DestinationImage& destination,
+                      const ImageRegion& destination_region, const WarpQuad* quad, int32_t orientation,
+                      const AffineCoeffs* inverse, WarpRect* dst_rect) {
+    const int32_t status = destination_rect(destination_region, dst_rect);
     if (status != status_ok) return status;
     WarpRowSpan* spans;
     int32_t yFirst, yLast;
@@ -191,8 +189,7 @@ int32_t run_over_quad(WarpRowKernel kernel, const void* src, int32_t srcStep, vo
                          &yFirst, &yLast)) {
         return status_no_destination_overlap;
     }
-    return run_row_kernel(kernel, src, srcStep, dst, dstStep, pixel_format, spans, yFirst, yLast, inverse, limits,
-                          scratch_row, nearest_kernel, dstW);
+    return run_row_kernel(run, source, destination, destination_region.width, spans, yFirst, yLast, inverse);
 }
 
 QMV_BUILD_END

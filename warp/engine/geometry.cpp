@@ -6,7 +6,9 @@
 #include <math.h>
 #include <stdint.h>
 
-#include "warp/kernels/convert.h"
+#include "warp/buffers.h"
+#include "warp/build.h"
+#include "warp/convert.h"
 
 QMV_BUILD_BEGIN
 

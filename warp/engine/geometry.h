@@ -1,4 +1,5 @@
-// Coverage geometry of the affine warp engines (one copy per build):
+// Coverage geometry of the affine warp engines, every build (defined in
+// warp/engine/geometry.cpp):
 //
 //   map_rect_corners, map_roi_to_quad   a rectangle to its mapped WarpQuad
 //   check_quad                          convexity and orientation
@@ -14,13 +15,45 @@
 // counts as inside, so that a boundary computed a rounding error away from a
 // whole column still covers it. Polygons are fixed arrays of kPolyCapacity
 // vertices on the caller's stack.
+#ifndef QMV_DECLARING_BUILD
 #ifndef QMV_WARP_ENGINE_GEOMETRY_H
 #define QMV_WARP_ENGINE_GEOMETRY_H
 
-#include "warp/this_build.h"
+#include <stdint.h>
 
-QMV_BUILD_BEGIN
+#include "warp/contract.h"
 
+#define QMV_BUILD_DECLARATIONS "warp/engine/geometry.h"
+#include "warp/declare_builds.h"
+
+#endif  // QMV_WARP_ENGINE_GEOMETRY_H
+#else   // declarations of build QMV_DECLARING_BUILD
+
+namespace qmv {
+namespace QMV_DECLARING_BUILD {
+
+// Images of (x0, y0), (x1, y0), (x1, y1), (x0, y1), in this order, each
+// coordinate as (c0*x + c1*y) + c2.
+void map_rect_corners(const AffineCoeffs* map, int32_t x0, int32_t y0, int32_t x1, int32_t y1, WarpQuad* out);
+// status_size_error for a bad rectangle, status_bad_coefficients when
+// check_quad refuses the mapped one.
+int32_t map_roi_to_quad(int32_t x, int32_t y, int32_t width, int32_t height, WarpQuad* out, const AffineCoeffs* map);
+// 1 or 0 (the orientation), quad_not_convex or quad_degenerate (also for
+// vertices that are not finite).
+int32_t check_quad(const WarpQuad* quad);
+// poly and work hold kPolyCapacity vertices; the result is in poly.
+void clip_polygon_to_rect(PolyVertex* poly, PolyVertex* work, int32_t* count, int32_t left, int32_t top,
+                          int32_t right, int32_t bottom);
+// One clipping pass from in into out, keeping the side of `line` the name
+// tells; `extreme` is the polygon's bounding-box value on that side (all
+// vertices kept when it already lies there). in needs room for *count + 1
+// vertices: the pass writes a closing copy of in[0] behind the last.
+void clip_polygon_min_y(PolyVertex* in, PolyVertex* out, int32_t* count, double extreme, int32_t line);
+void clip_polygon_max_y(PolyVertex* in, PolyVertex* out, int32_t* count, double extreme, int32_t line);
+void clip_polygon_min_x(PolyVertex* in, PolyVertex* out, int32_t* count, double extreme, int32_t line);
+void clip_polygon_max_x(PolyVertex* in, PolyVertex* out, int32_t* count, double extreme, int32_t line);
+// Spans of rows ceil(smallest y) .. floor(largest y) of a convex polygon.
+void scan_convex_polygon(const PolyVertex* v, int32_t count, int32_t orientation, WarpRowSpan* spans);
 // The spans of a polygon already clipped to left..bottom (the rows, columns,
 // allocation and scan of build_row_spans): 1 with *spans a new block (free
 // with buffer_free), 0 when no whole row or column is covered or the block
@@ -28,12 +61,12 @@ QMV_BUILD_BEGIN
 int32_t build_polygon_spans(const PolyVertex* poly, int32_t count, int32_t left, int32_t top, int32_t right,
                             int32_t bottom, int32_t orientation, WarpRowSpan** spans, int32_t* yFirst,
                             int32_t* yLast);
+// 1 with *spans a new block (free with buffer_free), 0 when nothing is
+// covered or the block could not be taken.
+int32_t build_row_spans(const WarpQuad* quad, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                        int32_t orientation, WarpRowSpan** spans, int32_t* yFirst, int32_t* yLast);
 
-// The entry points the tests and the other engines call (declared with the
-// build's api in warp/engine/api.inc): map_rect_corners, map_roi_to_quad,
-// check_quad, clip_polygon_to_rect with its four passes, scan_convex_polygon,
-// build_row_spans.
+}  // namespace QMV_DECLARING_BUILD
+}  // namespace qmv
 
-QMV_BUILD_END
-
-#endif  // QMV_WARP_ENGINE_GEOMETRY_H
+#endif

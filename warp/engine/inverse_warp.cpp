@@ -7,10 +7,14 @@
 // quadrilateral and is refused as such. Catmull-Rom is not offered and the
 // smooth_edges bit is ignored. Every refusal happens before anything is
 // allocated or written.
+#include "warp/engine/affine_warp.h"
+
 #include <stdint.h>
 
+#include "warp/build.h"
 #include "warp/engine/engine_steps.h"
 #include "warp/engine/geometry.h"
+#include "warp/kernels/kernel_table.h"
 
 QMV_BUILD_BEGIN
 
@@ -35,27 +39,28 @@ int32_t affine_warp_inverse(const void* src, int32_t srcWidth, int32_t srcHeight
                             int32_t srcY, int32_t srcW, int32_t srcH, void* dst, int32_t dstStep, int32_t dstX,
                             int32_t dstY, int32_t dstW, int32_t dstH, int32_t pixel_format,
                             const AffineCoeffs* inverse, int32_t interpolation) {
+    const SourceImage source = {src, srcWidth, srcHeight, srcStep};
+    const ImageRegion source_region = {srcX, srcY, srcW, srcH};
+    const DestinationImage destination = {dst, dstStep};
+    const ImageRegion destination_region = {dstX, dstY, dstW, dstH};
     int32_t code;
-    int32_t status = check_affine_call(src, srcWidth, srcHeight, srcX, srcY, srcW, srcH, dst, dstX, dstY, dstW, dstH,
-                                       pixel_format, interpolation, {false, false}, inverse, &code);
+    int32_t status = check_affine_call(source, source_region, destination, destination_region, pixel_format,
+                                       interpolation, {false, false}, inverse, &code);
     if (status != status_ok) return status;
 
-    WarpRect source;
-    status = clip_source_region(srcWidth, srcHeight, srcX, srcY, srcW, srcH, 1, &source);
+    WarpRect clipped;
+    status = clip_source_region(source, source_region, 1, &clipped);
     if (status != status_ok) return status;
     const AffineCoeffs forward = invert_map(*inverse);
     WarpQuad quad;
-    map_rect_corners(&forward, source.left, source.top, source.right, source.bottom, &quad);
+    map_rect_corners(&forward, clipped.left, clipped.top, clipped.right, clipped.bottom, &quad);
     const int32_t orientation = check_quad(&quad);
     if (orientation == quad_degenerate || orientation == quad_not_convex) return status_bad_coefficients;
 
-    const WarpRowKernel kernel = select_row_kernel(warp_kernel_index(pixel_format, code));
-    if (!kernel) return status_bad_interpolation;
-
+    const RowKernelRun run = {warp_kernel_table[warp_kernel_index(pixel_format, code)], pixel_format, code == cubic,
+                              code == nearest};
     WarpRect dst_rect;
-    return run_over_quad(kernel, src, srcStep, dst, dstStep, dstX, dstY, dstW, dstH, pixel_format, &quad, orientation,
-                         inverse, SourceLimits{srcWidth - 1, srcHeight - 1}, code == cubic, code == nearest,
-                         &dst_rect);
+    return run_over_quad(run, source, destination, destination_region, &quad, orientation, inverse, &dst_rect);
 }
 
 QMV_BUILD_END

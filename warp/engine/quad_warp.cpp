@@ -10,12 +10,18 @@
 // first clipped to the region, mapped vertex by vertex and clipped again to
 // the destination region (up to 12 vertices), and no smoothing is done.
 // Every refusal happens before anything is allocated or written.
+#include "warp/engine/affine_warp.h"
+
 #include <math.h>
 #include <stdint.h>
 
+#include "warp/build.h"
+#include "warp/convert.h"
+#include "warp/engine/affine_maps.h"
 #include "warp/engine/engine_steps.h"
 #include "warp/engine/geometry.h"
-#include "warp/kernels/convert.h"
+#include "warp/kernels/kernel_table.h"
+#include "warp/engine/smoothing.h"
 
 QMV_BUILD_BEGIN
 
@@ -49,8 +55,12 @@ int32_t affine_warp_quads(const void* src, int32_t srcWidth, int32_t srcHeight, 
                           int32_t srcY, int32_t srcW, int32_t srcH, const WarpQuad* srcQuad, void* dst,
                           int32_t dstStep, int32_t dstX, int32_t dstY, int32_t dstW, int32_t dstH,
                           const WarpQuad* dstQuad, int32_t pixel_format, int32_t interpolation) {
-    int32_t status = check_warp_arguments(src, srcWidth, srcHeight, srcX, srcY, srcW, srcH, dst, dstX, dstY, dstW,
-                                          dstH, pixel_format, interpolation, {false, false});
+    const SourceImage source = {src, srcWidth, srcHeight, srcStep};
+    const ImageRegion source_region = {srcX, srcY, srcW, srcH};
+    const DestinationImage destination = {dst, dstStep};
+    const ImageRegion destination_region = {dstX, dstY, dstW, dstH};
+    int32_t status = check_warp_arguments(source, source_region, destination, destination_region, pixel_format,
+                                          interpolation, {false, false});
     if (status != status_ok) return status;
     if (!srcQuad) return status_null_pointer;
     const int32_t src_turn = check_quad(srcQuad);
@@ -79,21 +89,21 @@ int32_t affine_warp_quads(const void* src, int32_t srcWidth, int32_t srcHeight, 
     if (srcWidth == 1 || srcHeight == 1) {
         code = nearest;
     } else {
-        code = effective_code(code, srcWidth, srcHeight);
+        code = effective_code(code, source);
     }
-    WarpRect source;
-    status = clip_source_region(srcWidth, srcHeight, srcX, srcY, srcW, srcH, 1, &source);
+    WarpRect clipped;
+    status = clip_source_region(source, source_region, 1, &clipped);
     if (status != status_ok) return status;
     const bool inside =
-        vertex_inside(srcQuad->x0, srcQuad->y0, source) && vertex_inside(srcQuad->x1, srcQuad->y1, source) &&
-        vertex_inside(srcQuad->x2, srcQuad->y2, source) && vertex_inside(srcQuad->x3, srcQuad->y3, source);
+        vertex_inside(srcQuad->x0, srcQuad->y0, clipped) && vertex_inside(srcQuad->x1, srcQuad->y1, clipped) &&
+        vertex_inside(srcQuad->x2, srcQuad->y2, clipped) && vertex_inside(srcQuad->x3, srcQuad->y3, clipped);
 
-    const WarpRowKernel kernel = select_row_kernel(warp_kernel_index(pixel_format, code));
-    if (!kernel) return status_bad_interpolation;
+    const RowKernelRun run = {warp_kernel_table[warp_kernel_index(pixel_format, code)], pixel_format, code == cubic,
+                              code == nearest};
 
     // Its far corner is first formed for the spans: every earlier test decides.
     WarpRect dst_rect;
-    status = destination_rect(dstX, dstY, dstW, dstH, &dst_rect);
+    status = destination_rect(destination_region, &dst_rect);
     if (status != status_ok) return status;
     WarpRowSpan* spans;
     int32_t yFirst, yLast;
@@ -115,7 +125,7 @@ int32_t affine_warp_quads(const void* src, int32_t srcWidth, int32_t srcHeight, 
         poly[1] = {srcQuad->x1, srcQuad->y1};
         poly[2] = {srcQuad->x2, srcQuad->y2};
         poly[3] = {srcQuad->x3, srcQuad->y3};
-        clip_polygon_to_rect(poly, work, &count, source.left, source.top, source.right, source.bottom);
+        clip_polygon_to_rect(poly, work, &count, clipped.left, clipped.top, clipped.right, clipped.bottom);
         if (count <= 0) return status_no_destination_overlap;
         for (int32_t i = 0; i < count; ++i) poly[i] = apply(to_dst, poly[i].x, poly[i].y);
         clip_polygon_to_rect(poly, work, &count, dst_rect.left, dst_rect.top, dst_rect.right, dst_rect.bottom);
@@ -124,8 +134,7 @@ int32_t affine_warp_quads(const void* src, int32_t srcWidth, int32_t srcHeight, 
             return status_no_destination_overlap;
         }
     }
-    status = run_row_kernel(kernel, src, srcStep, dst, dstStep, pixel_format, spans, yFirst, yLast, &to_src,
-                            SourceLimits{srcWidth - 1, srcHeight - 1}, code == cubic, code == nearest, dstW);
+    status = run_row_kernel(run, source, destination, destination_region.width, spans, yFirst, yLast, &to_src);
     if (status != status_ok) return status;
     if (inside && (static_cast<uint32_t>(interpolation) & smooth_edges)) {
         smooth_warp_edges(dst, dstStep, pixel_format, &coverage, dst_rect.left, dst_rect.top, dst_rect.right,

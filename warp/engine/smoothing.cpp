@@ -7,7 +7,10 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "warp/kernels/convert.h"
+#include "warp/build.h"
+#include "warp/contract.h"
+#include "warp/convert.h"
+#include "warp/engine/geometry.h"
 
 QMV_BUILD_BEGIN
 
@@ -45,9 +48,9 @@ void blend_sample(unsigned char* out, const unsigned char* in, double wOut, doub
 template <class T>
 void blend_pixel(void* image, int32_t step, int32_t layout, int32_t xOut, int32_t yOut, int32_t xIn, int32_t yIn,
                  double wOut, double wIn) {
-    const int32_t n = blended_samples(layout);
+    const int32_t n = pixel_samples(layout);  // all four of 3of4ch
     const ptrdiff_t size = sizeof(T);
-    const bool planar = layout == layout_3pl || layout == layout_4pl;
+    const bool planar = is_planar_layout(layout);
     const ptrdiff_t pixel = planar ? size : n * size;
     const ptrdiff_t out_offset = static_cast<ptrdiff_t>(yOut) * step + static_cast<ptrdiff_t>(xOut) * pixel;
     const ptrdiff_t in_offset = static_cast<ptrdiff_t>(yIn) * step + static_cast<ptrdiff_t>(xIn) * pixel;

@@ -22,8 +22,9 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "warp/kernels/convert.h"
-#include "warp/this_build.h"
+#include "warp/build.h"
+#include "warp/contract.h"
+#include "warp/convert.h"
 
 QMV_BUILD_BEGIN
 

@@ -5,6 +5,7 @@
 //   catmull_rom_fraction               the fraction of each build
 //   catmull_rom_double_pixel[_planar]  the double path of one pixel
 //   catmull_rom_row<Variant, TypeGroup, Layout>   the row kernel
+//   RowKernel<catmull_rom, TypeGroup, L>           the family's table member
 //
 // Each destination pixel maps through the row walk to (sx, sy); its integer
 // position is trunc(s + 1e-7). A pixel whose 4x4 block lies inside the
@@ -26,11 +27,13 @@
 
 #include <type_traits>
 
+#include "warp/build.h"
+#include "warp/contract.h"
+#include "warp/convert.h"
 #include "warp/kernels/catmull_rom_arith.h"
-#include "warp/kernels/convert.h"
-#include "warp/kernels/pixel_access.h"
-#include "warp/kernels/row_walk.h"
-#include "warp/this_build.h"
+#include "warp/kernels/row_kernel.h"
+#include "warp/pixel_access.h"
+#include "warp/row_walk.h"
 
 QMV_BUILD_BEGIN
 
@@ -228,6 +231,15 @@ inline void catmull_rom_row(const void* src, void* dst, int32_t srcStep, int32_t
         }
     });
 }
+
+template <int32_t TypeGroup, int32_t L>
+struct RowKernel<catmull_rom, TypeGroup, L> {
+    static void rows(const void* src, void* dst, int32_t srcStep, int32_t dstStep, int32_t yFirst, int32_t yLast,
+                     const WarpRowSpan* spans, const AffineCoeffs* inverse, SourceLimits limits, float*) {
+        catmull_rom_row<kBuildVariant, TypeGroup, L>(src, dst, srcStep, dstStep, yFirst, yLast, spans, inverse,
+                                                     limits);
+    }
+};
 
 QMV_BUILD_END
 

@@ -1,7 +1,8 @@
-// The cubic warp row kernel: for each destination row it lays the source
-// positions of the row's span out in the scratch row (all x, then all y,
-// rounded to single precision) and hands them to the cubic row sampler of its
-// format in one call.
+// The cubic warp row kernel of u8, f32 and u16, the family's RowKernel (f64
+// has kernels of its own, in f64_kernels.h): for each destination row it
+// lays the source positions of the row's span out in the scratch row (all x,
+// then all y, rounded to single precision) and hands them to the cubic row
+// sampler of its format in one call.
 //
 // The positions come from the row walk in double precision; the sampler sees
 // each as the nearest float. The u16 kernels call the sampler of the build's
@@ -15,7 +16,8 @@
 #include <math.h>
 #include <stdint.h>
 
-#include "warp/kernels/cubic_samplers.h"
+#include "warp/kernels/cubic_sampling.h"
+#include "warp/kernels/row_kernel.h"
 
 QMV_BUILD_BEGIN
 
@@ -72,6 +74,16 @@ static inline void warp_row_cubic_rows(const void* src, void* dst, int32_t srcSt
         row.next_row(dstStep);
     }
 }
+
+template <int32_t TypeGroup, int32_t L>
+struct RowKernel<cubic, TypeGroup, L> {
+    static_assert(TypeGroup != type_f64, "f64 takes the kernels of f64_kernels.h");
+    static void rows(const void* src, void* dst, int32_t srcStep, int32_t dstStep, int32_t yFirst, int32_t yLast,
+                     const WarpRowSpan* spans, const AffineCoeffs* inverse, SourceLimits limits, float* scratch) {
+        warp_row_cubic_rows<TypeGroup, L>(src, dst, srcStep, dstStep, yFirst, yLast, spans, inverse, limits,
+                                          scratch);
+    }
+};
 
 QMV_BUILD_END
 

@@ -11,10 +11,13 @@
 // window, with the arithmetic of the cubic row samplers: given the same
 // window and the same index or t, both give the same value. The list forms
 // go from the last output to the first.
+#include "warp/kernels/cubic_fixed.h"
+
 #include <stddef.h>
 #include <string.h>
 
-#include "warp/kernels/cubic_samplers.h"
+#include "warp/build.h"
+#include "warp/kernels/cubic_sampling.h"
 
 QMV_BUILD_BEGIN
 

@@ -9,6 +9,10 @@
 // the one of its own arithmetic variant (warp/kernels/cubic.h).
 #include "warp/kernels/cubic_samplers.h"
 
+#include "warp/build.h"
+#include "warp/kernels/cubic_sampling.h"
+#include "warp/pixel_formats.h"
+
 QMV_BUILD_BEGIN
 
 #define QMV_CUBIC_SAMPLER_ARGS src, srcStep, dst, xs, ys, n, xLo, yLo, xHi, yHi, xMax, yMax
@@ -17,20 +21,15 @@ QMV_BUILD_BEGIN
     void cubic_sample_row_##type##_##layout(QMV_CUBIC_SAMPLER_PARAMS) {                         \
         cubic_sample_row_layout<type_##type, layout_##layout, variant>(QMV_CUBIC_SAMPLER_ARGS); \
     }
-#define QMV_DEFINE_SAMPLERS_OF_LAYOUT(layout)            \
-    QMV_DEFINE_LAYOUT_SAMPLER(u8, layout, kBuildVariant) \
+#define QMV_DEFINE_SAMPLERS_OF_LAYOUT(unused, layout, ...) \
+    QMV_DEFINE_LAYOUT_SAMPLER(u8, layout, kBuildVariant)   \
     QMV_DEFINE_LAYOUT_SAMPLER(u16, layout, ArithVariant::vector)
 
 #define QMV_CUBIC_SAMPLER_PARAMS                                                                           \
     const void* src, int32_t srcStep, void* dst, const float* xs, const float* ys, int32_t n, int32_t xLo, \
         int32_t yLo, int32_t xHi, int32_t yHi, int32_t xMax, int32_t yMax
 
-QMV_DEFINE_SAMPLERS_OF_LAYOUT(1ch)
-QMV_DEFINE_SAMPLERS_OF_LAYOUT(3ch)
-QMV_DEFINE_SAMPLERS_OF_LAYOUT(3of4ch)
-QMV_DEFINE_SAMPLERS_OF_LAYOUT(3pl)
-QMV_DEFINE_SAMPLERS_OF_LAYOUT(4ch)
-QMV_DEFINE_SAMPLERS_OF_LAYOUT(4pl)
+QMV_LAYOUTS(QMV_DEFINE_SAMPLERS_OF_LAYOUT, ~)
 
 void cubic_sample_row_f32(QMV_CUBIC_SAMPLER_PARAMS, int32_t pixelStride, int32_t channels) {
     cubic_sample_row_float<float, CubicWeightForm::polynomial, CubicColumnSum::even_odd, false>(

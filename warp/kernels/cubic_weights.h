@@ -5,8 +5,8 @@
 
 #include <stdint.h>
 
+#include "warp/build.h"
 #include "warp/kernels/cubic_weight_table.h"
-#include "warp/this_build.h"
 
 QMV_BUILD_BEGIN
 

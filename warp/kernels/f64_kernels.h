@@ -7,6 +7,8 @@
 //                                          bilinear, unrounded, unclamped
 //   cubic_window_origin, lagrange_weights, f64_cubic_pixel[_planar],
 //   f64_cubic_row                          the cubic over a 4x4 window
+//   RowKernel<nearest|linear|cubic, type_f64, L>
+//                                          the family's table members
 //
 // Results are doubles stored as computed; the variants differ only in how
 // a position becomes an index (and, for the cubic, in the weight forms and
@@ -27,12 +29,14 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "warp/build.h"
+#include "warp/contract.h"
+#include "warp/convert.h"
 #include "warp/kernels/catmull_rom_arith.h"
-#include "warp/kernels/convert.h"
-#include "warp/kernels/nearest_cells.h"
-#include "warp/kernels/pixel_access.h"
-#include "warp/kernels/row_walk.h"
-#include "warp/this_build.h"
+#include "warp/kernels/row_kernel.h"
+#include "warp/nearest_cells.h"
+#include "warp/pixel_access.h"
+#include "warp/row_walk.h"
 
 QMV_BUILD_BEGIN
 
@@ -228,6 +232,30 @@ inline void f64_cubic_row(const void* src, void* dst, int32_t srcStep, int32_t d
         }
     });
 }
+
+// The family's RowKernel members: f64 nearest, linear and cubic in the
+// build's variant.
+template <int32_t L>
+struct RowKernel<nearest, type_f64, L> {
+    static void rows(const void* src, void* dst, int32_t srcStep, int32_t dstStep, int32_t yFirst, int32_t yLast,
+                     const WarpRowSpan* spans, const AffineCoeffs* inverse, SourceLimits limits, float*) {
+        f64_nearest_row<kBuildVariant, L>(src, dst, srcStep, dstStep, yFirst, yLast, spans, inverse, limits);
+    }
+};
+template <int32_t L>
+struct RowKernel<linear, type_f64, L> {
+    static void rows(const void* src, void* dst, int32_t srcStep, int32_t dstStep, int32_t yFirst, int32_t yLast,
+                     const WarpRowSpan* spans, const AffineCoeffs* inverse, SourceLimits limits, float*) {
+        f64_linear_row<kBuildVariant, L>(src, dst, srcStep, dstStep, yFirst, yLast, spans, inverse, limits);
+    }
+};
+template <int32_t L>
+struct RowKernel<cubic, type_f64, L> {
+    static void rows(const void* src, void* dst, int32_t srcStep, int32_t dstStep, int32_t yFirst, int32_t yLast,
+                     const WarpRowSpan* spans, const AffineCoeffs* inverse, SourceLimits limits, float*) {
+        f64_cubic_row<kBuildVariant, L>(src, dst, srcStep, dstStep, yFirst, yLast, spans, inverse, limits);
+    }
+};
 
 QMV_BUILD_END
 

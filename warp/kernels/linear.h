@@ -1,6 +1,7 @@
-// The linear (bilinear) row kernels of one build: one template over the
-// sample type and the layout, instantiated by linear.cpp as the 18 members
-// warp_row_linear_<u8|f32|u16>_<layout> of the table's linear column.
+// The linear (bilinear) row kernels of one build for u8, f32 and u16: one
+// template over the sample type and the layout, the family's RowKernel, for
+// the 18 members warp_row_linear_<u8|f32|u16>_<layout> of the table's
+// linear column (f64 has kernels of its own, in f64_kernels.h).
 //
 // Cell: ix, iy are the position truncated toward zero; a cell on the last
 // column (row) moves one back, so the position there gets the fraction 1.
@@ -31,10 +32,11 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "warp/kernels/convert.h"
+#include "warp/convert.h"
 #include "warp/kernels/linear_u8.h"
-#include "warp/kernels/pixel_access.h"
-#include "warp/kernels/row_walk.h"
+#include "warp/kernels/row_kernel.h"
+#include "warp/pixel_access.h"
+#include "warp/row_walk.h"
 
 QMV_BUILD_BEGIN
 
@@ -177,6 +179,15 @@ void linear_rows(const void* src, void* dst, int32_t srcStep, int32_t dstStep, i
             }
         });
 }
+
+template <int32_t TypeGroup, int32_t L>
+struct RowKernel<linear, TypeGroup, L> {
+    static_assert(TypeGroup != type_f64, "f64 takes the kernels of f64_kernels.h");
+    static void rows(const void* src, void* dst, int32_t srcStep, int32_t dstStep, int32_t yFirst, int32_t yLast,
+                     const WarpRowSpan* spans, const AffineCoeffs* inverse, SourceLimits limits, float*) {
+        linear_rows<TypeGroup, L>(src, dst, srcStep, dstStep, yFirst, yLast, spans, inverse, limits);
+    }
+};
 
 QMV_BUILD_END
 

@@ -41,7 +41,7 @@
 #include <immintrin.h>
 #endif
 
-#include "warp/kernels/pixel_access.h"
+#include "warp/pixel_access.h"
 
 QMV_BUILD_BEGIN
 

@@ -10,7 +10,7 @@
 #include "tests/support/builds.h"
 #include "warp/dispatch/cpu_extras.h"
 #include "warp/dispatch/cpu_level.h"
-#include "warp/engine/contract.h"
+#include "warp/contract.h"
 
 namespace qmv {
 namespace {
@@ -335,18 +335,10 @@ TEST(CpuLevel, ModuleLevelRunsTheBestBuildOfThisProcessor) {
     EXPECT_EQ(current_cpu_level(), level);
 }
 
-TEST(CpuLevel, ModuleStateReadsUnderItsOwnNames) {
+TEST(CpuLevel, ModuleEnablesOnlyFeaturesOfTheProcessor) {
     uint64_t mask = 0;
     ASSERT_EQ(get_cpu_feature_mask(&mask), 1);
-    const int32_t level = cpu_level;
-    EXPECT_EQ(level, current_cpu_level());
-    EXPECT_EQ(cpu_level(), current_cpu_level());
-    const uint64_t features = cpu_feature_mask;
-    EXPECT_EQ(features, mask);
-    EXPECT_EQ(cpu_feature_mask(), mask);
-    const uint64_t enabled = enabled_feature_mask;
-    EXPECT_EQ(enabled, get_enabled_features());
-    EXPECT_EQ(enabled_feature_mask(), get_enabled_features());
+    const uint64_t enabled = get_enabled_features();
     // Every enabled feature is one the processor has (bits 0 and 1 apart,
     // which level 0 enables without a mask).
     EXPECT_EQ(enabled & ~mask & ~kInitialEnabledFeatures, 0u);

@@ -11,7 +11,7 @@
 
 #include "tests/support/builds.h"
 #include "warp/dispatch/dispatch.h"
-#include "warp/engine/contract.h"
+#include "warp/contract.h"
 
 namespace qmv {
 namespace {

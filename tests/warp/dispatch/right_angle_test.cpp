@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/support/builds.h"
-#include "warp/engine/contract.h"
+#include "warp/contract.h"
 
 namespace qmv {
 namespace {

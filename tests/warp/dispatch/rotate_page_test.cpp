@@ -19,7 +19,7 @@
 #include "tests/support/pages.h"
 #include "tests/support/settings_file.h"
 #include "warp/dispatch/cpu_level.h"
-#include "warp/engine/contract.h"
+#include "warp/contract.h"
 
 namespace qmv {
 namespace {

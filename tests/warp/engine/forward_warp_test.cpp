@@ -50,10 +50,6 @@ AffineCoeffs rotation(double degrees, double cx, double cy, double scale = 1.0) 
     return AffineCoeffs{c, -s, cx - c * cx + s * cy, s, c, cy - s * cx - c * cy};
 }
 
-bool kernel_built(int build, int32_t format, int32_t code) {
-    return (*QMV_PER_BUILD(warp_kernel_table)[build])[warp_kernel_index(format, code)] != nullptr;
-}
-
 TEST(ForwardWarp, ArgumentErrorsInCheckOrderWriteAndHoldNothing) {
     struct Case {
         const char* name;
@@ -157,28 +153,6 @@ TEST(ForwardWarp, PixelFormatsOutsideTheValidCodesAreRefused) {
         for (int32_t format : {0, 1, 5, 8, 13, 16, 21}) {
             WarpCall call(format, 8, 6, 12, 10);
             EXPECT_EQ(call.run(build.index, true), status_bad_pixel_format) << format;
-        }
-    }
-}
-
-TEST(ForwardWarp, KernelsNotBuiltAreRefusedBeforeAnythingIsTaken) {
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        for (int32_t format : testing::kAllPixelFormats) {
-            for (int32_t code : {nearest, linear, cubic, catmull_rom}) {
-                if (kernel_built(build.index, format, code)) continue;
-                WarpCall call(format, 8, 6, 12, 10);
-                call.interpolation = code | static_cast<int32_t>(smooth_edges);
-                const auto before = call.dst.bytes();
-                const long blocks = test_hooks::live_heap_blocks();
-                const bool f64 = (format >> 3) == type_f64;
-                EXPECT_EQ(call.run(build.index), status_bad_interpolation) << format << " code " << code;
-                if (f64) {
-                    EXPECT_EQ(call.run(build.index, true), status_bad_interpolation) << format;
-                }
-                EXPECT_EQ(call.dst.bytes(), before);
-                EXPECT_EQ(test_hooks::live_heap_blocks(), blocks);
-            }
         }
     }
 }

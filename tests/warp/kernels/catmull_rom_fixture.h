@@ -20,7 +20,7 @@
 
 #include "tests/support/builds.h"
 #include "tests/warp/samples.h"
-#include "warp/engine/contract.h"
+#include "warp/contract.h"
 
 namespace qmv::crtest {
 

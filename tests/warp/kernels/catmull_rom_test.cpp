@@ -195,7 +195,7 @@ TEST(CatmullRomTaps, ClampIntoTheImageAndRewriteAsOffsetsAndDeltas) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.coord);
-        testref::CubicTaps t, cols, rows;
+        CubicTaps t, cols, rows;
         testref::clamp_cubic_taps(c.coord, c.n, &t);
         cols = rows = t;
         testref::taps_as_column_offsets(&cols);

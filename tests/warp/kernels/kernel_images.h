@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/warp/samples.h"
-#include "warp/engine/contract.h"
+#include "warp/contract.h"
 
 namespace qmv::testing {
 

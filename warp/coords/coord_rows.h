@@ -1,7 +1,8 @@
-// Entry points of the coordinate-array row kernels (inside namespace
-// qmv::<build>; see warp/build_api.inc). Nothing in the module calls them;
-// each fills n destination pixels, pixel i from source position
-// (xs[i], ys[i]), and returns at once for n <= 0.
+// The coordinate-array row kernels of every build (defined in
+// warp/coords/coord_row_nearest.cpp and coord_row_linear.cpp; the list is
+// warp/coords/coord_list.h). Nothing in the module calls them; each fills n
+// destination pixels, pixel i from source position (xs[i], ys[i]), and
+// returns at once for n <= 0.
 //
 // coord_row_nearest_<type>_<layout>: copies the pixel nearest to each
 //   position (halves to even). It has no size argument: the caller keeps the
@@ -19,15 +20,28 @@
 // Types u8, f32, u16; layouts 1ch, 3ch, 4ch, 3of4ch (the fourth destination
 // sample is never written), 3pl and 4pl (src and dst are arrays of plane
 // addresses sharing srcStep; each destination plane is n samples).
+#ifndef QMV_DECLARING_BUILD
+#ifndef QMV_WARP_COORDS_COORD_ROWS_H
+#define QMV_WARP_COORDS_COORD_ROWS_H
+
+#include <stdint.h>
+
 #include "warp/coords/coord_list.h"
+
+#define QMV_BUILD_DECLARATIONS "warp/coords/coord_rows.h"
+#include "warp/declare_builds.h"
+
+#endif  // QMV_WARP_COORDS_COORD_ROWS_H
+#else   // declarations of build QMV_DECLARING_BUILD
+
+namespace qmv {
+namespace QMV_DECLARING_BUILD {
 
 #define QMV_DECLARE_COORD_ROW(kind, type, layout) void coord_row_##kind##_##type##_##layout(QMV_COORD_PARAMS_##kind);
 QMV_COORD_ROW_KERNELS(QMV_DECLARE_COORD_ROW)
 #undef QMV_DECLARE_COORD_ROW
 
-// Source coordinates of n consecutive destination pixels under a
-// perspective map whose numerators (x, y) and denominator (w) are linear in
-// the pixel index: value at pixel 0 and increment per pixel. out receives
-// 2*n floats, the n x coordinates, then the n y coordinates (xs = out,
-// ys = out + n). A zero denominator gives infinities or NaNs.
-void perspective_coord_row(float* out, int32_t n, double w0, double dw, double x0, double dx, double y0, double dy);
+}  // namespace QMV_DECLARING_BUILD
+}  // namespace qmv
+
+#endif

@@ -1,51 +1,32 @@
-// Sample types, layouts and pixel addressing shared by the row kernels of
-// one build.
+// Pixel addressing shared by the row kernels of one build.
 //
 // Layout<L> tells how many samples a pixel holds in memory, how many of them
 // a kernel writes (3of4ch leaves the fourth alone) and whether the image is
-// planar. SourcePixels and DestinationRow reach sample c of a pixel through
-// byte offsets in ptrdiff_t and memcpy, the same way for every layout, so a
-// kernel body is written once for all six.
-#ifndef QMV_WARP_KERNELS_PIXEL_ACCESS_H
-#define QMV_WARP_KERNELS_PIXEL_ACCESS_H
+// planar, from the layout list of warp/pixel_formats.h. SourcePixels and
+// DestinationRow reach sample c of a pixel through byte offsets in ptrdiff_t
+// and memcpy, the same way for every layout, so a kernel body is written
+// once for all six.
+#ifndef QMV_WARP_PIXEL_ACCESS_H
+#define QMV_WARP_PIXEL_ACCESS_H
 
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
 
-#include "warp/this_build.h"
+#include "warp/build.h"
+#include "warp/contract.h"
 
 QMV_BUILD_BEGIN
 
 template <int32_t L>
 struct Layout {
     static_assert(L >= 0 && L < kLayoutCount, "unknown layout");
-    static constexpr bool kPlanar = L == layout_3pl || L == layout_4pl;
-    static constexpr int32_t kPlanes = L == layout_3pl ? 3 : L == layout_4pl ? 4 : 1;
+    static constexpr bool kPlanar = is_planar_layout(L);
+    static constexpr int32_t kPlanes = kPlanar ? pixel_samples(L) : 1;
     // Samples of one pixel in an interleaved row (1 for planar layouts).
-    static constexpr int32_t kSamplesPerPixel = L == layout_3ch ? 3 : (L == layout_3of4ch || L == layout_4ch) ? 4 : 1;
+    static constexpr int32_t kSamplesPerPixel = kPlanar ? 1 : pixel_samples(L);
     // Samples a kernel computes and writes per pixel.
-    static constexpr int32_t kChannels = (L == layout_1ch) ? 1 : (L == layout_4ch || L == layout_4pl) ? 4 : 3;
-};
-
-// Sample type of a type group.
-template <int32_t TypeGroup>
-struct SampleOf;
-template <>
-struct SampleOf<type_u8> {
-    using type = uint8_t;
-};
-template <>
-struct SampleOf<type_f32> {
-    using type = float;
-};
-template <>
-struct SampleOf<type_u16> {
-    using type = uint16_t;
-};
-template <>
-struct SampleOf<type_f64> {
-    using type = double;
+    static constexpr int32_t kChannels = written_samples(L);
 };
 
 // Read-only view of a source image: the address of pixel (0, 0) or the
@@ -115,4 +96,4 @@ struct DestinationRow {
 
 QMV_BUILD_END
 
-#endif  // QMV_WARP_KERNELS_PIXEL_ACCESS_H
+#endif  // QMV_WARP_PIXEL_ACCESS_H

@@ -12,10 +12,14 @@
 // the scan's column tolerance: positions can then lie whole pixels outside
 // (tests/warp/engine has such a map). Every kernel keeps its reads inside
 // the image for any position, as the linear kernels do.
-#ifndef QMV_WARP_KERNELS_ROW_WALK_H
-#define QMV_WARP_KERNELS_ROW_WALK_H
+#ifndef QMV_WARP_ROW_WALK_H
+#define QMV_WARP_ROW_WALK_H
 
-#include "warp/kernels/pixel_access.h"
+#include <stddef.h>
+#include <stdint.h>
+
+#include "warp/build.h"
+#include "warp/contract.h"
 
 QMV_BUILD_BEGIN
 
@@ -95,4 +99,4 @@ inline void walk_span_runs(Row& row, int32_t dstStep, int32_t yFirst, int32_t yL
 
 QMV_BUILD_END
 
-#endif  // QMV_WARP_KERNELS_ROW_WALK_H
+#endif  // QMV_WARP_ROW_WALK_H

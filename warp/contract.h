@@ -1,8 +1,8 @@
-// The vocabulary every layer of the image-warp primitives shares: sample
-// types and layouts, the pixel_format code, interpolation codes and the
-// smooth_edges bit, status codes, maps, spans, quadrilaterals and the
-// row-kernel call. Plain types and constants only: they are the same in all
-// four builds and carry no code of their own.
+// The vocabulary every layer of the image-warp primitives shares: the pixel
+// formats (warp/pixel_formats.h), interpolation codes and the smooth_edges
+// bit, status codes, maps, spans, quadrilaterals and the row-kernel call.
+// Plain types and constants only: they are the same in all four builds and
+// carry no code of their own.
 //
 // Images: an interleaved image is the address of pixel (0, 0) and a signed
 // row step in bytes; pixel (i, j) starts at address + j*step + i*pixel size.
@@ -10,29 +10,14 @@
 // addresses sharing one row step. Sources come with their size; destinations
 // only with a region that is trusted to lie inside them. Maps work in pixel
 // index coordinates, with no half-pixel offset.
-#ifndef QMV_WARP_ENGINE_CONTRACT_H
-#define QMV_WARP_ENGINE_CONTRACT_H
+#ifndef QMV_WARP_CONTRACT_H
+#define QMV_WARP_CONTRACT_H
 
 #include <stdint.h>
 
+#include "warp/pixel_formats.h"
+
 namespace qmv {
-
-// Sample types: type_group = pixel_format >> 3.
-constexpr int32_t type_u8 = 0;
-constexpr int32_t type_f32 = 1;
-constexpr int32_t type_u16 = 2;
-constexpr int32_t type_f64 = 3;
-
-// Layouts: layout = pixel_format & 7.
-constexpr int32_t layout_1ch = 0;
-constexpr int32_t layout_3ch = 1;
-constexpr int32_t layout_3of4ch = 2;  // four samples, the fourth left as it was
-constexpr int32_t layout_3pl = 3;
-constexpr int32_t layout_4ch = 4;
-constexpr int32_t layout_4pl = 5;
-constexpr int32_t kLayoutCount = 6;
-
-static constexpr int32_t make_pixel_format(int32_t type_group, int32_t layout) { return layout + 8 * type_group; }
 
 // Interpolation codes (bits 0..30 of the interpolation argument).
 constexpr int32_t nearest = 1;
@@ -56,10 +41,6 @@ constexpr int32_t status_bad_interpolation = -22;
 constexpr int32_t status_bad_coefficients = -56;
 constexpr int32_t status_roi_too_small = -57;
 constexpr int32_t status_bad_quad = -58;
-// Processor-level codes.
-constexpr int32_t status_cpu_not_identified = 20;
-constexpr int32_t status_unlisted_cpu_code = 21;
-constexpr int32_t status_no_cpu_extensions = 36;
 
 // x' = c0*x + c1*y + c2, y' = c3*x + c4*y + c5. Each use says its direction.
 struct AffineCoeffs {
@@ -100,6 +81,29 @@ struct SourceLimits {
     int32_t yMax;
 };
 
+// An image as the internal steps of the engines and of the rotation entry
+// pass it: the address of pixel (0, 0), or of the array of plane addresses
+// of a planar image; the size in pixels; the row step in bytes. A
+// destination is trusted to hold its region, so it comes without a size.
+struct SourceImage {
+    const void* base;
+    int32_t width;
+    int32_t height;
+    int32_t step;
+};
+struct DestinationImage {
+    void* base;
+    int32_t step;
+};
+
+// A region of an image as the callers give it: origin and size in pixels.
+struct ImageRegion {
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+};
+
 // Taps i-1, i, i+1, i+2 of one axis of a 4x4 cubic block, clamped into the
 // image; the Catmull-Rom kernels then rewrite them as column offsets or row
 // deltas for their edge routines. One type for every build, so the tap
@@ -122,11 +126,6 @@ using WarpRowKernel = void (*)(const void* src, void* dst, int32_t srcStep, int3
 constexpr int32_t kWarpKernelCount = 96;
 constexpr int32_t kWarpF64Block = 72;  // first entry of the f64 rows
 
-// True for the 24 valid codes 0..5, 8..13, 16..21, 24..29.
-static constexpr bool is_valid_pixel_format(int32_t pixel_format) {
-    return pixel_format >= 0 && pixel_format <= 29 && (pixel_format & 7) < kLayoutCount;
-}
-
 // Table entry of a valid pixel_format and an effective interpolation code.
 static constexpr int32_t warp_kernel_index(int32_t pixel_format, int32_t code) {
     return ((pixel_format >> 3) * kLayoutCount + (pixel_format & 7)) * 4 + code / 2;
@@ -138,15 +137,6 @@ static constexpr int32_t warp_f64_kernel_index(int32_t pixel_format, int32_t cod
     return kWarpF64Block + ((pixel_format - 24) & 7) * 4 + code / 2;
 }
 
-// Samples of one pixel that the edge smoothing blends (all four of 3of4ch),
-// and the bytes of one sample.
-static constexpr int32_t blended_samples(int32_t layout) {
-    return layout == layout_1ch ? 1 : (layout == layout_3ch || layout == layout_3pl) ? 3 : 4;
-}
-static constexpr int32_t sample_bytes(int32_t type_group) {
-    return type_group == type_u8 ? 1 : type_group == type_u16 ? 2 : type_group == type_f32 ? 4 : 8;
-}
-
 }  // namespace qmv
 
-#endif  // QMV_WARP_ENGINE_CONTRACT_H
+#endif  // QMV_WARP_CONTRACT_H

@@ -6,15 +6,15 @@
 // need no range test. Double to single: a value beyond the single range
 // gives what IEEE rounding gives (the largest single or an infinity), where
 // a plain cast would be undefined.
-#ifndef QMV_WARP_KERNELS_CONVERT_H
-#define QMV_WARP_KERNELS_CONVERT_H
+#ifndef QMV_WARP_CONVERT_H
+#define QMV_WARP_CONVERT_H
 
 #include <emmintrin.h>
 #include <float.h>
 #include <math.h>
 #include <stdint.h>
 
-#include "warp/this_build.h"
+#include "warp/build.h"
 
 QMV_BUILD_BEGIN
 
@@ -44,4 +44,4 @@ inline float to_single(double v) {
 
 QMV_BUILD_END
 
-#endif  // QMV_WARP_KERNELS_CONVERT_H
+#endif  // QMV_WARP_CONVERT_H

@@ -8,13 +8,13 @@
 //
 // The kernels read the cell as it comes, without the limits: the caller
 // keeps every cell inside the source, which the engines make sure of.
-#ifndef QMV_WARP_KERNELS_NEAREST_CELLS_H
-#define QMV_WARP_KERNELS_NEAREST_CELLS_H
+#ifndef QMV_WARP_NEAREST_CELLS_H
+#define QMV_WARP_NEAREST_CELLS_H
 
 #include <stdint.h>
 
-#include "warp/kernels/convert.h"
-#include "warp/this_build.h"
+#include "warp/build.h"
+#include "warp/convert.h"
 
 QMV_BUILD_BEGIN
 
@@ -38,4 +38,4 @@ inline int32_t f64_nearest_index(double s) {
 
 QMV_BUILD_END
 
-#endif  // QMV_WARP_KERNELS_NEAREST_CELLS_H
+#endif  // QMV_WARP_NEAREST_CELLS_H
