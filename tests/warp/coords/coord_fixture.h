@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/builds.h"
+#include "tests/support/fixtures.h"
 #include "tests/warp/samples.h"
 #include "warp/coords/coord_list.h"
 

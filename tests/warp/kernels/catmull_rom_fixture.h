@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/builds.h"
+#include "tests/support/fixtures.h"
 #include "tests/warp/samples.h"
 #include "warp/contract.h"
 
@@ -181,17 +181,50 @@ WarpRowKernel testref_kernel(int32_t layout) {
     return kernels[layout];
 }
 
-// Both variants of a kernel, then each runnable build's table entry for
-// (pixel_format, code).
-inline std::vector<KernelCase> variants_and_builds(WarpRowKernel sse2_variant, WarpRowKernel vector_variant,
-                                                   int32_t pixel_format, int32_t code) {
-    std::vector<KernelCase> cases = {{"variant sse2", sse2_variant, false}, {"variant vector", vector_variant, true}};
-    const auto tables = QMV_PER_BUILD(warp_kernel_table);
-    const int32_t entry = warp_kernel_index(pixel_format, code);
-    for (const auto& build : testing::runnable_builds())
-        cases.push_back({std::string("build ") + build.name, (*tables[build.index])[entry], build.index != 0});
-    return cases;
+// What a test of these kernels runs on: one of the two arithmetic variants,
+// compiled into the test as the `testref` build, or one build's table.
+struct KernelSubject {
+    const char* name;
+    int build;    // the build's index, or kVariantSubject
+    bool vector;  // the SSSE3/SSE4.1/AVX arithmetic rather than the SSE2 one
+};
+constexpr int kVariantSubject = -1;
+
+inline std::vector<KernelSubject> kernel_subjects() {
+    std::vector<KernelSubject> subjects = {{"variant_sse2", kVariantSubject, false},
+                                           {"variant_vector", kVariantSubject, true}};
+    for (const testing::BuildInfo& build : testing::kAllBuilds)
+        subjects.push_back({build.name, build.index, build.index != 0});
+    return subjects;
 }
+
+// The subject's kernel for (pixel_format, code): its variant, or the entry
+// of its build's table.
+inline KernelCase kernel_of(const KernelSubject& subject, WarpRowKernel sse2_variant, WarpRowKernel vector_variant,
+                            int32_t pixel_format, int32_t code) {
+    if (subject.build == kVariantSubject)
+        return {subject.name, subject.vector ? vector_variant : sse2_variant, subject.vector};
+    const auto& table = *QMV_PER_BUILD(warp_kernel_table)[subject.build];
+    return {subject.name, table[warp_kernel_index(pixel_format, code)], subject.vector};
+}
+
+// Runs a test on every subject; a build this processor cannot run is
+// reported as skipped.
+class KernelSubjects : public ::testing::TestWithParam<KernelSubject> {
+protected:
+    void SetUp() override {
+        if (subject.build != kVariantSubject && !testing::build_runnable(subject.build))
+            GTEST_SKIP() << "this processor cannot run the " << subject.name << " build";
+    }
+
+    const KernelSubject subject = GetParam();
+};
+
+inline void PrintTo(const KernelSubject& subject, std::ostream* os) { *os << subject.name; }
+
+#define QMV_INSTANTIATE_PER_SUBJECT(suite)                                                       \
+    INSTANTIATE_TEST_SUITE_P(Kernels, suite, ::testing::ValuesIn(::qmv::crtest::kernel_subjects()), \
+                             ::qmv::testing::ParamName())
 
 // A whole warp: the source turned by `angle` and scaled about the
 // destination centre, shifted by (dx, dy), over the spans of rows

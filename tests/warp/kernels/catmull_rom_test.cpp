@@ -13,7 +13,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "tests/support/builds.h"
 #include "tests/warp/kernels/catmull_rom_fixture.h"
 
 namespace qmv {
@@ -21,6 +20,7 @@ namespace {
 
 using crtest::Image;
 using crtest::KernelCase;
+using crtest::KernelSubject;
 using testref::ArithVariant;
 
 template <ArithVariant V, int32_t TG>
@@ -29,12 +29,12 @@ struct CatmullRomRows {
     static constexpr auto row = &testref::catmull_rom_row<V, TG, L>;
 };
 
-// Both variants, then each runnable build's table entry for (TG, layout).
+// The subject's Catmull-Rom kernel for (TG, layout).
 template <int32_t TG>
-std::vector<KernelCase> catmull_rom_kernels(int32_t layout) {
-    return crtest::variants_and_builds(crtest::testref_kernel<CatmullRomRows<ArithVariant::sse2, TG>>(layout),
-                                       crtest::testref_kernel<CatmullRomRows<ArithVariant::vector, TG>>(layout),
-                                       make_pixel_format(TG, layout), catmull_rom);
+KernelCase catmull_rom_kernel(const KernelSubject& subject, int32_t layout) {
+    return crtest::kernel_of(subject, crtest::testref_kernel<CatmullRomRows<ArithVariant::sse2, TG>>(layout),
+                             crtest::testref_kernel<CatmullRomRows<ArithVariant::vector, TG>>(layout),
+                             make_pixel_format(TG, layout), catmull_rom);
 }
 
 template <class T>
@@ -261,19 +261,20 @@ struct RoundingCase {
 };
 
 template <class T>
-void expect_rounding(const RoundingCase& rc) {
+void expect_rounding(const KernelSubject& subject, const RoundingCase& rc) {
     SCOPED_TRACE(rc.what);
     for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
         SCOPED_TRACE(testing::layout_name(layout));
         const Image<T> img = columns_image<T>(layout, rc.columns, rc.height);
-        for (const KernelCase& kc : catmull_rom_kernels<type_group_of<T>()>(layout)) {
-            SCOPED_TRACE(kc.name);
-            for (T v : crtest::probe(kc.kernel, img, rc.sx, rc.sy)) EXPECT_EQ(v, kc.vector ? rc.vector : rc.sse2);
-        }
+        const KernelCase kc = catmull_rom_kernel<type_group_of<T>()>(subject, layout);
+        for (T v : crtest::probe(kc.kernel, img, rc.sx, rc.sy)) EXPECT_EQ(v, kc.vector ? rc.vector : rc.sse2);
     }
 }
 
-TEST(CatmullRomRounding, U8TiesAndSaturation) {
+class CatmullRomRounding : public crtest::KernelSubjects {};
+QMV_INSTANTIATE_PER_SUBJECT(CatmullRomRounding);
+
+TEST_P(CatmullRomRounding, U8TiesAndSaturation) {
     const RoundingCase cases[] = {
         {"inner tie: taps 0 0 1 1 at one half give 0.5", {9, 9, 9, 0, 0, 1, 1, 9}, 4.5, 2, 6, 1, 0},
         {"at 1.5 the vector fraction lies above one half", {0, 0, 1, 1, 9, 9, 9, 9}, 1.5, 2, 6, 1, 1},
@@ -283,10 +284,10 @@ TEST(CatmullRomRounding, U8TiesAndSaturation) {
         {"edge overshoot, taps 5 6 7 7", {9, 9, 9, 9, 9, 0, 255, 255}, 6.5, 2, 6, 255, 255},
         {"edge undershoot, taps 5 6 7 7", {9, 9, 9, 9, 9, 255, 0, 0}, 6.5, 2, 6, 0, 0},
     };
-    for (const RoundingCase& rc : cases) expect_rounding<uint8_t>(rc);
+    for (const RoundingCase& rc : cases) expect_rounding<uint8_t>(subject, rc);
 }
 
-TEST(CatmullRomRounding, U16TiesAndSaturation) {
+TEST_P(CatmullRomRounding, U16TiesAndSaturation) {
     const RoundingCase cases[] = {
         {"inner tie 2.5", {7, 0, 2, 3, 5}, 2.5, 2, 5, 3, 2},
         {"edge tie 2.5 (x taps 2 3 4 4)", {7, 7, 0, 0, 5}, 3.5, 2, 5, 3, 3},
@@ -294,14 +295,17 @@ TEST(CatmullRomRounding, U16TiesAndSaturation) {
         {"undershoot -0.125 * 65535", {9, 9, 9, 65535, 0, 0, 65535, 9}, 4.5, 2, 6, 0, 0},
         {"32767.5 is 32768 under both tie rules", {9, 9, 9, 0, 0, 65535, 65535, 9}, 4.5, 2, 6, 32768, 32768},
     };
-    for (const RoundingCase& rc : cases) expect_rounding<uint16_t>(rc);
+    for (const RoundingCase& rc : cases) expect_rounding<uint16_t>(subject, rc);
 }
 
 // f32 results that the double path flushes, keeps or turns into infinity
 // and NaN. Channel (plane) 0 gets the listed samples on a zero image and
 // must give `expected` (NaN: any NaN); every other channel holds 7 at the
 // pixel and must give exactly 7.
-TEST(CatmullRomF32, FlushNaNAndOverflowPerPath) {
+class CatmullRomF32 : public crtest::KernelSubjects {};
+QMV_INSTANTIATE_PER_SUBJECT(CatmullRomF32);
+
+TEST_P(CatmullRomF32, FlushNaNAndOverflowPerPath) {
     struct Sample {
         int32_t x, y;
         float v;
@@ -335,18 +339,16 @@ TEST(CatmullRomF32, FlushNaNAndOverflowPerPath) {
             for (const Sample& s : c.samples) img.set(0, s.x, s.y, s.v);
             for (int32_t ch = 1; ch < img.stored_channels(); ++ch)
                 img.set(ch, static_cast<int32_t>(c.sx), static_cast<int32_t>(c.sy), 7.0f);
-            for (const KernelCase& kc : catmull_rom_kernels<type_f32>(layout)) {
-                SCOPED_TRACE(kc.name);
-                const std::vector<float> out = crtest::probe(kc.kernel, img, c.sx, c.sy);
-                const float want = kc.vector ? c.vector : c.sse2;
-                if (isnan(want)) {
-                    EXPECT_TRUE(isnan(out[0])) << out[0];
-                } else {
-                    EXPECT_EQ(crtest::bits_of(out[0]), crtest::bits_of(want)) << out[0];
-                }
-                if (c.sx == static_cast<int32_t>(c.sx)) {
-                    for (size_t ch = 1; ch < out.size(); ++ch) EXPECT_EQ(out[ch], 7.0f) << ch;
-                }
+            const KernelCase kc = catmull_rom_kernel<type_f32>(subject, layout);
+            const std::vector<float> out = crtest::probe(kc.kernel, img, c.sx, c.sy);
+            const float want = kc.vector ? c.vector : c.sse2;
+            if (isnan(want)) {
+                EXPECT_TRUE(isnan(out[0])) << out[0];
+            } else {
+                EXPECT_EQ(crtest::bits_of(out[0]), crtest::bits_of(want)) << out[0];
+            }
+            if (c.sx == static_cast<int32_t>(c.sx)) {
+                for (size_t ch = 1; ch < out.size(); ++ch) EXPECT_EQ(out[ch], 7.0f) << ch;
             }
         }
     }
@@ -360,7 +362,10 @@ void clamped_taps_of(double coord, int32_t max, int32_t out[4]) {
 
 // Each variant's fraction, given here as the value the rule names, drives
 // the weights of the pixel.
-TEST(CatmullRomFractions, EachVariantWeighsWithItsOwnFraction) {
+class CatmullRomFractions : public crtest::KernelSubjects {};
+QMV_INSTANTIATE_PER_SUBJECT(CatmullRomFractions);
+
+TEST_P(CatmullRomFractions, EachVariantWeighsWithItsOwnFraction) {
     Image<float> img(104, 6, layout_1ch);
     for (int32_t y = 0; y < 6; ++y)
         for (int32_t x = 0; x < 104; ++x) img.set(0, x, y, static_cast<float>(100 * sin(0.37 * x) + y * y));
@@ -385,14 +390,12 @@ TEST(CatmullRomFractions, EachVariantWeighsWithItsOwnFraction) {
         clamped_taps_of(c.sy, 5, rows);
         const int32_t ix = cols[1], iy = rows[1];
         const bool inner = 0 < ix && ix < 102 && 0 < iy && iy < 4;
-        for (const KernelCase& kc : catmull_rom_kernels<type_f32>(layout_1ch)) {
-            SCOPED_TRACE(kc.name);
-            const float got = crtest::probe(kc.kernel, img, c.sx, c.sy)[0];
-            const float fx = kc.vector ? c.vector_fx : c.sse2_fx, fy = kc.vector ? c.vector_fy : c.sse2_fy;
-            EXPECT_EQ(crtest::bits_of(got), crtest::bits_of(ref_value(img, 0, cols, rows, fx, fy, kc.vector && inner)));
-            if (kc.vector && fx == 1.0f) {
-                EXPECT_EQ(got, img.get(0, 101, 2)) << "column 101 alone";
-            }
+        const KernelCase kc = catmull_rom_kernel<type_f32>(subject, layout_1ch);
+        const float got = crtest::probe(kc.kernel, img, c.sx, c.sy)[0];
+        const float fx = kc.vector ? c.vector_fx : c.sse2_fx, fy = kc.vector ? c.vector_fy : c.sse2_fy;
+        EXPECT_EQ(crtest::bits_of(got), crtest::bits_of(ref_value(img, 0, cols, rows, fx, fy, kc.vector && inner)));
+        if (kc.vector && fx == 1.0f) {
+            EXPECT_EQ(got, img.get(0, 101, 2)) << "column 101 alone";
         }
     }
 }
@@ -430,19 +433,19 @@ void expect_inner_routines(Inner inner, InnerPlanar inner_planar) {
     }
 }
 
-TEST(CatmullRomPixelRoutines, InnerRoutinesOfEveryBuildAreTheDoublePath) {
-    for (const auto& build : testing::runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        const int b = build.index;
-        expect_inner_routines<uint8_t>(QMV_PER_BUILD(catmull_rom_pixel_inner_u8)[b],
-                                       QMV_PER_BUILD(catmull_rom_pixel_inner_u8_planar)[b]);
-        expect_inner_routines<uint16_t>(QMV_PER_BUILD(catmull_rom_pixel_inner_u16)[b],
-                                        QMV_PER_BUILD(catmull_rom_pixel_inner_u16_planar)[b]);
-        expect_inner_routines<float>(QMV_PER_BUILD(catmull_rom_pixel_inner_f32)[b],
-                                     QMV_PER_BUILD(catmull_rom_pixel_inner_f32_planar)[b]);
-        expect_inner_routines<double>(QMV_PER_BUILD(catmull_rom_pixel_inner_f64)[b],
-                                      QMV_PER_BUILD(catmull_rom_pixel_inner_f64_planar)[b]);
-    }
+class CatmullRomPixelRoutines : public testing::PerBuild {};
+QMV_INSTANTIATE_PER_BUILD(CatmullRomPixelRoutines);
+
+TEST_P(CatmullRomPixelRoutines, InnerRoutinesOfEveryBuildAreTheDoublePath) {
+    const int b = build.index;
+    expect_inner_routines<uint8_t>(QMV_PER_BUILD(catmull_rom_pixel_inner_u8)[b],
+                                   QMV_PER_BUILD(catmull_rom_pixel_inner_u8_planar)[b]);
+    expect_inner_routines<uint16_t>(QMV_PER_BUILD(catmull_rom_pixel_inner_u16)[b],
+                                    QMV_PER_BUILD(catmull_rom_pixel_inner_u16_planar)[b]);
+    expect_inner_routines<float>(QMV_PER_BUILD(catmull_rom_pixel_inner_f32)[b],
+                                 QMV_PER_BUILD(catmull_rom_pixel_inner_f32_planar)[b]);
+    expect_inner_routines<double>(QMV_PER_BUILD(catmull_rom_pixel_inner_f64)[b],
+                                  QMV_PER_BUILD(catmull_rom_pixel_inner_f64_planar)[b]);
 }
 
 // The edge routines and the tap clamping of every build, called as a
@@ -495,20 +498,17 @@ void expect_edge_routines(ClampTaps clamp_taps, Edge edge, EdgePlanar edge_plana
     }
 }
 
-TEST(CatmullRomPixelRoutines, EdgeRoutinesOfEveryBuildTakeTheRewrittenTaps) {
-    for (const auto& build : testing::runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        const int b = build.index;
-        const auto clamp_taps = QMV_PER_BUILD(cubic_clamp_taps)[b];
-        expect_edge_routines<uint8_t>(clamp_taps, QMV_PER_BUILD(catmull_rom_pixel_edge_u8)[b],
-                                      QMV_PER_BUILD(catmull_rom_pixel_edge_u8_planar)[b]);
-        expect_edge_routines<uint16_t>(clamp_taps, QMV_PER_BUILD(catmull_rom_pixel_edge_u16)[b],
-                                       QMV_PER_BUILD(catmull_rom_pixel_edge_u16_planar)[b]);
-        expect_edge_routines<float>(clamp_taps, QMV_PER_BUILD(catmull_rom_pixel_edge_f32)[b],
-                                    QMV_PER_BUILD(catmull_rom_pixel_edge_f32_planar)[b]);
-        expect_edge_routines<double>(clamp_taps, QMV_PER_BUILD(catmull_rom_pixel_edge_f64)[b],
-                                     QMV_PER_BUILD(catmull_rom_pixel_edge_f64_planar)[b]);
-    }
+TEST_P(CatmullRomPixelRoutines, EdgeRoutinesOfEveryBuildTakeTheRewrittenTaps) {
+    const int b = build.index;
+    const auto clamp_taps = QMV_PER_BUILD(cubic_clamp_taps)[b];
+    expect_edge_routines<uint8_t>(clamp_taps, QMV_PER_BUILD(catmull_rom_pixel_edge_u8)[b],
+                                  QMV_PER_BUILD(catmull_rom_pixel_edge_u8_planar)[b]);
+    expect_edge_routines<uint16_t>(clamp_taps, QMV_PER_BUILD(catmull_rom_pixel_edge_u16)[b],
+                                   QMV_PER_BUILD(catmull_rom_pixel_edge_u16_planar)[b]);
+    expect_edge_routines<float>(clamp_taps, QMV_PER_BUILD(catmull_rom_pixel_edge_f32)[b],
+                                QMV_PER_BUILD(catmull_rom_pixel_edge_f32_planar)[b]);
+    expect_edge_routines<double>(clamp_taps, QMV_PER_BUILD(catmull_rom_pixel_edge_f64)[b],
+                                 QMV_PER_BUILD(catmull_rom_pixel_edge_f64_planar)[b]);
 }
 
 // Whole warps: turned, scaled, shifted by ties and just below whole
@@ -527,12 +527,8 @@ const WarpCase kWarpCases[] = {
 };
 
 template <class T>
-class CatmullRomWarp : public ::testing::Test {};
-using SampleTypes = ::testing::Types<uint8_t, uint16_t, float, double>;
-TYPED_TEST_SUITE(CatmullRomWarp, SampleTypes);
-
-TYPED_TEST(CatmullRomWarp, EveryLayoutAndKernelFollowsThePerPixelRule) {
-    using T = TypeParam;
+void expect_warps_follow_the_rule(const KernelSubject& subject) {
+    SCOPED_TRACE(sizeof(T) == 1 ? "u8" : sizeof(T) == 2 ? "u16" : sizeof(T) == 4 ? "f32" : "f64");
     uint32_t seed = 1;
     for (const WarpCase& wc : kWarpCases) {
         SCOPED_TRACE(wc.what);
@@ -543,20 +539,33 @@ TYPED_TEST(CatmullRomWarp, EveryLayoutAndKernelFollowsThePerPixelRule) {
             crtest::fill_random(dst, seed++);
             const AffineCoeffs m = wc.map();
             const auto spans = wc.spans(m, wc.margin);
-            for (const KernelCase& kc : catmull_rom_kernels<type_group_of<T>()>(layout)) {
-                crtest::expect_matches_reference(kc, src, dst, WarpCase::kFirstRow, spans, m,
-                                                 [&](const Image<T>& img, int32_t c, double sx, double sy, T* out) {
-                    return ref_catmull_rom(kc.vector, img, c, sx, sy, out);
-                });
-            }
+            const KernelCase kc = catmull_rom_kernel<type_group_of<T>()>(subject, layout);
+            crtest::expect_matches_reference(kc, src, dst, WarpCase::kFirstRow, spans, m,
+                                             [&](const Image<T>& img, int32_t c, double sx, double sy, T* out) {
+                return ref_catmull_rom(kc.vector, img, c, sx, sy, out);
+            });
         }
     }
 }
 
-TYPED_TEST(CatmullRomWarp, EmptyRowRangeTouchesNothing) {
-    for (int32_t layout = 0; layout < kLayoutCount; ++layout)
-        for (const KernelCase& kc : catmull_rom_kernels<type_group_of<TypeParam>()>(layout))
+class CatmullRomWarp : public crtest::KernelSubjects {};
+QMV_INSTANTIATE_PER_SUBJECT(CatmullRomWarp);
+
+TEST_P(CatmullRomWarp, EveryTypeLayoutAndKernelFollowsThePerPixelRule) {
+    expect_warps_follow_the_rule<uint8_t>(subject);
+    expect_warps_follow_the_rule<uint16_t>(subject);
+    expect_warps_follow_the_rule<float>(subject);
+    expect_warps_follow_the_rule<double>(subject);
+}
+
+TEST_P(CatmullRomWarp, EmptyRowRangeTouchesNothing) {
+    for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
+        for (const KernelCase& kc : {catmull_rom_kernel<type_u8>(subject, layout),
+                                     catmull_rom_kernel<type_f32>(subject, layout),
+                                     catmull_rom_kernel<type_u16>(subject, layout),
+                                     catmull_rom_kernel<type_f64>(subject, layout)})
             kc.kernel(nullptr, nullptr, 0, 0, 5, 4, nullptr, nullptr, SourceLimits{7, 7}, nullptr);
+    }
 }
 
 // Every build's table holds that build's named kernels in the Catmull-Rom
