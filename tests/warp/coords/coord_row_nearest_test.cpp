@@ -21,7 +21,7 @@ struct Rectangle {
 
 // Per-pixel reference: the nearest pixel, halves to even, copied byte for
 // byte; with a rectangle, pixels outside it are left alone.
-void reference_nearest(const CoordImage& image, CoordFormat format, CoordRun& run, const std::vector<float>& xs,
+void reference_nearest(const WarpImage& image, CoordFormat format, CoordRun& run, const std::vector<float>& xs,
                        const std::vector<float>& ys, const Rectangle* rectangle) {
     for (size_t i = 0; i < xs.size(); ++i) {
         const double x = xs[i], y = ys[i];
@@ -63,14 +63,14 @@ TEST_P(CoordRowNearest, EveryMemberCopiesTheNearestPixelLikeThePerPixelLoop) {
     for (const auto& kernel : kNearestKernels) {
         SCOPED_TRACE(kernel.name);
         for (bool flip : {false, true}) {
-            CoordImage image(kernel.format, 7, 5, flip);
-            image.fill_random(rng);
+            WarpImage image = coord_image(kernel.format, 7, 5, flip);
+            fill_random(image, rng);
             std::vector<float> xs, ys;
-            inside_positions(rng, image.width(), image.height(), 40, xs, ys);
+            inside_positions(rng, image.width, image.height, 40, xs, ys);
             CoordRun expected(kernel.format, 40);
             reference_nearest(image, kernel.format, expected, xs, ys, nullptr);
             CoordRun run(kernel.format, 40);
-            kernel.per_build[build.index](image.src(), image.step(), run.dst(), xs.data(), ys.data(), 40);
+            kernel.per_build[build.index](image.arg(), image.step, run.dst(), xs.data(), ys.data(), 40);
             EXPECT_EQ(run.bytes(), expected.bytes());  // 3of4ch: the fourth sample keeps the marker
         }
     }
@@ -96,12 +96,12 @@ TEST_P(CoordRowNearestBounded, EveryMemberSamplesOnlyInsideTheRectangle) {
     const int32_t n = static_cast<int32_t>(xs.size());
     for (const auto& kernel : kNearestBoundedKernels) {
         SCOPED_TRACE(kernel.name);
-        CoordImage image(kernel.format, 7, 5);
-        image.fill_random(rng);
+        WarpImage image = coord_image(kernel.format, 7, 5);
+        fill_random(image, rng);
         CoordRun expected(kernel.format, n);
         reference_nearest(image, kernel.format, expected, xs, ys, &rectangle);
         CoordRun run(kernel.format, n);
-        kernel.per_build[build.index](image.src(), image.step(), run.dst(), xs.data(), ys.data(), n, rectangle.xLo,
+        kernel.per_build[build.index](image.arg(), image.step, run.dst(), xs.data(), ys.data(), n, rectangle.xLo,
                                       rectangle.yLo, rectangle.xHi, rectangle.yHi);
         EXPECT_EQ(run.bytes(), expected.bytes());
         const int32_t tail = n - static_cast<int32_t>(std::size(edges_x));
@@ -118,7 +118,7 @@ TEST_P(CoordRowNearest, HalvesGoToTheEvenIndex) {
         int32_t column;
     } cases[] = {{2.5f, 2}, {3.5f, 4}, {0.5f, 0}, {-0.5f, 0}, {1.5f, 2}, {2.4999f, 2}, {2.5001f, 3}, {4.0f, 4}};
     const CoordFormat u8_1ch{type_u8, layout_1ch};
-    CoordImage image(u8_1ch, 6, 6);
+    WarpImage image = coord_image(u8_1ch, 6, 6);
     image.fill([](int32_t, int32_t c, int32_t r) { return 10 * r + c; });
     std::vector<float> xs, ys;
     for (const auto& t : cases) {
@@ -128,7 +128,7 @@ TEST_P(CoordRowNearest, HalvesGoToTheEvenIndex) {
     const int32_t n = static_cast<int32_t>(xs.size());
     CoordRun run(u8_1ch, n);
     QMV_PER_BUILD(coord_row_nearest_u8_1ch)
-    [build.index](image.src(), image.step(), run.dst(), xs.data(), ys.data(), n);
+    [build.index](image.arg(), image.step, run.dst(), xs.data(), ys.data(), n);
     for (int32_t i = 0; i < n; ++i) EXPECT_EQ(run.value(0, i), 11 * cases[i].column) << "x = " << cases[i].x;
 }
 
@@ -138,7 +138,7 @@ TEST_P(CoordRowNearest, F32SamplesKeepTheirBitPatterns) {
     const int32_t count = static_cast<int32_t>(std::size(patterns));
     auto check = [&](const auto& kernel, auto call) {
         SCOPED_TRACE(kernel.name);
-        CoordImage image(kernel.format, count, 1);
+        WarpImage image = coord_image(kernel.format, count, 1);
         for (int32_t c = 0; c < count; ++c)
             for (int32_t k = 0; k < kernel.format.channels(); ++k) memcpy(image.at(k, c, 0), &patterns[c], 4);
         std::vector<float> xs, ys(count, 0.0f);
@@ -154,15 +154,15 @@ TEST_P(CoordRowNearest, F32SamplesKeepTheirBitPatterns) {
     };
     for (const auto& kernel : kNearestKernels)
         if (kernel.format.type == type_f32)
-            check(kernel, [&](NearestFn fn, const CoordImage& image, CoordRun& run, const std::vector<float>& xs,
+            check(kernel, [&](NearestFn fn, const WarpImage& image, CoordRun& run, const std::vector<float>& xs,
                               const std::vector<float>& ys) {
-                fn(image.src(), image.step(), run.dst(), xs.data(), ys.data(), count);
+                fn(image.arg(), image.step, run.dst(), xs.data(), ys.data(), count);
             });
     for (const auto& kernel : kNearestBoundedKernels)
         if (kernel.format.type == type_f32)
-            check(kernel, [&](NearestBoundedFn fn, const CoordImage& image, CoordRun& run, const std::vector<float>& xs,
+            check(kernel, [&](NearestBoundedFn fn, const WarpImage& image, CoordRun& run, const std::vector<float>& xs,
                               const std::vector<float>& ys) {
-                fn(image.src(), image.step(), run.dst(), xs.data(), ys.data(), count, 0, 0, count - 1, 0);
+                fn(image.arg(), image.step, run.dst(), xs.data(), ys.data(), count, 0, 0, count - 1, 0);
             });
 }
 
@@ -210,7 +210,7 @@ TEST_P(CoordRow, EmptyRectanglesSkipEveryPixel) {
 // 2^24 can be addressed with a one-row image.
 TEST_P(CoordRowNearestBounded, BoundsBeyondFloatPrecisionAreExact) {
     const CoordFormat u16_1ch{type_u16, layout_1ch};
-    CoordImage image(u16_1ch, 2, 1);
+    WarpImage image = coord_image(u16_1ch, 2, 1);
     image.fill([](int32_t, int32_t c, int32_t) { return 100 + c; });
     const int32_t big = 1 << 24;
     const struct {
@@ -227,9 +227,9 @@ TEST_P(CoordRowNearestBounded, BoundsBeyondFloatPrecisionAreExact) {
         const float x = 1.0f;
         CoordRun nearest_run(u16_1ch, 1), linear_run(u16_1ch, 1);
         QMV_PER_BUILD(coord_row_nearest_bounded_u16_1ch)
-        [build.index](image.src(), 0, nearest_run.dst(), &x, &t.y, 1, 0, t.yLo, 1, t.yHi);
+        [build.index](image.arg(), 0, nearest_run.dst(), &x, &t.y, 1, 0, t.yLo, 1, t.yHi);
         QMV_PER_BUILD(coord_row_linear_bounded_u16_1ch)
-        [build.index](image.src(), 0, linear_run.dst(), &x, &t.y, 1, 0, t.yLo, 1, t.yHi);
+        [build.index](image.arg(), 0, linear_run.dst(), &x, &t.y, 1, 0, t.yLo, 1, t.yHi);
         EXPECT_EQ(!nearest_run.untouched(0, 0), t.sampled) << t.yLo << ".." << t.yHi;
         EXPECT_EQ(!linear_run.untouched(0, 0), t.sampled) << t.yLo << ".." << t.yHi;
         if (t.sampled) {

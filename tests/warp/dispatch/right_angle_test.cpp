@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "tests/support/fixtures.h"
+#include "tests/warp/warp_image.h"
 #include "warp/contract.h"
 
 namespace qmv {
 namespace {
+
+using testing::WarpImage;
 
 constexpr int32_t kAnyInterpolation = 3;  // not a code: the right-angle path never looks at it
 
@@ -48,37 +51,15 @@ std::vector<int32_t> all_formats() {
     return codes;
 }
 
-// An image of one format: one byte buffer per plane, rows `step` bytes
-// apart (negative: bottom row first in memory), starting `offset` bytes
-// into the buffer so that pixels need not be aligned.
-struct Image {
-    Format f;
-    int32_t width, height, step;
-    size_t offset;
-    std::vector<std::vector<uint8_t>> planes;
-    std::vector<void*> plane_origins;
+// An image of one format, rows `pad` bytes longer than their pixels,
+// stored bottom-up when asked, pixel (0, 0) `offset` bytes into its blocks
+// so that pixels need not be aligned.
+WarpImage image_of(const Format& f, int32_t w, int32_t h, int32_t pad, bool bottom_up = false, size_t offset = 0) {
+    return WarpImage(f.code, w, h, pad, 0, bottom_up ? testing::RowOrder::bottom_up : testing::RowOrder::top_down,
+                     offset);
+}
 
-    Image(const Format& format, int32_t w, int32_t h, int32_t pad, bool bottom_up = false, size_t off = 0)
-        : f(format), width(w), height(h), offset(off) {
-        const int32_t row_bytes = w * f.pitch + pad;
-        step = bottom_up ? -row_bytes : row_bytes;
-        planes.assign(static_cast<size_t>(f.planes), std::vector<uint8_t>(off + static_cast<size_t>(row_bytes) * h));
-        for (auto& plane : planes) {
-            const size_t first_row = bottom_up ? static_cast<size_t>(row_bytes) * (h - 1) : 0;
-            plane_origins.push_back(plane.data() + off + first_row);
-        }
-    }
-
-    // What rotate_region takes: pixel (0, 0), or the array of planes.
-    void* arg() {
-        return f.planes == 1 ? plane_origins[0] : static_cast<void*>(plane_origins.data());
-    }
-    uint8_t* at(int32_t plane, int64_t x, int64_t y) {
-        return static_cast<uint8_t*>(plane_origins[plane]) + y * step + x * f.pitch;
-    }
-};
-
-void fill_random(Image& image, uint32_t seed) {
+void fill_random(WarpImage& image, uint32_t seed) {
     std::mt19937 random(seed);
     for (auto& plane : image.planes) {
         for (size_t i = 0; i < plane.size(); i += 4) {
@@ -106,8 +87,9 @@ void shift_for_box(int32_t k, const Roi& clipped, int32_t left, int32_t top, int
 
 // Every destination pixel of dstRoi whose source under the forward map lies
 // in the clipped source region gets that source pixel's written bytes.
-void reference_rotation(Image& src, const Roi& clipped, Image& dst, const Roi& dst_roi, int32_t k, int64_t ix,
-                        int64_t iy) {
+void reference_rotation(WarpImage& src, const Roi& clipped, WarpImage& dst, const Roi& dst_roi, int32_t k,
+                        int64_t ix, int64_t iy) {
+    const Format f = describe(src.format);
     for (int64_t y = dst_roi.y; y < dst_roi.y + dst_roi.h; ++y) {
         for (int64_t x = dst_roi.x; x < dst_roi.x + dst_roi.w; ++x) {
             int64_t sx, sy;
@@ -121,7 +103,10 @@ void reference_rotation(Image& src, const Roi& clipped, Image& dst, const Roi& d
             if (sx < clipped.x || sx >= clipped.x + clipped.w || sy < clipped.y || sy >= clipped.y + clipped.h) {
                 continue;
             }
-            for (int32_t p = 0; p < src.f.planes; ++p) memcpy(dst.at(p, x, y), src.at(p, sx, sy), src.f.written);
+            for (int32_t p = 0; p < f.planes; ++p) {
+                memcpy(dst.at(p, static_cast<int32_t>(x), static_cast<int32_t>(y)),
+                       src.at(p, static_cast<int32_t>(sx), static_cast<int32_t>(sy)), f.written);
+            }
         }
     }
 }
@@ -166,9 +151,9 @@ TEST_P(RightAnglePath, EveryFormatAndAngleMatchesThePerPixelReference) {
             SCOPED_TRACE(g.name);
             for (int32_t k : {90, 180, 270}) {
                 SCOPED_TRACE(k);
-                Image src(f, g.src_w, g.src_h, g.src_pad, g.bottom_up, g.offset);
+                WarpImage src = image_of(f, g.src_w, g.src_h, g.src_pad, g.bottom_up, g.offset);
                 fill_random(src, static_cast<uint32_t>(code * 1000 + k));
-                Image dst(f, 90, 80, 5), expected(f, 90, 80, 5);
+                WarpImage dst = image_of(f, 90, 80, 5), expected = image_of(f, 90, 80, 5);
                 fill_random(dst, 7);
                 fill_random(expected, 7);
                 const Roi clipped = clip(g);
@@ -196,7 +181,7 @@ TEST_P(RightAnglePath, FloatSamplesMoveBitForBit) {
     const auto rotate = QMV_PER_BUILD(rotate_region);
     for (int32_t code : {make_pixel_format(type_f32, layout_3ch), make_pixel_format(type_f64, layout_4ch)}) {
         const Format f = describe(code);
-        Image src(f, 6, 5, 0);
+        WarpImage src = image_of(f, 6, 5, 0);
         for (size_t i = 0; i < src.planes[0].size() / f.element; ++i) {
             if (f.element == 4) {
                 memcpy(&src.planes[0][i * 4], &f32_bits[i % 6], 4);
@@ -205,7 +190,7 @@ TEST_P(RightAnglePath, FloatSamplesMoveBitForBit) {
             }
         }
         for (int32_t k : {90, 180, 270}) {
-            Image dst(f, 6, 6, 0), expected(f, 6, 6, 0);
+            WarpImage dst = image_of(f, 6, 6, 0), expected = image_of(f, 6, 6, 0);
             int64_t ix, iy;
             shift_for_box(k, {0, 0, 6, 5}, 0, 0, &ix, &iy);
             reference_rotation(src, {0, 0, 6, 5}, expected, {0, 0, 6, 6}, k, ix, iy);
@@ -328,9 +313,9 @@ TEST_P(RightAnglePath, ChecksInTheirOrder) {
 
 TEST_P(RightAnglePath, PlaneArraysAreOnlyRead) {
     const Format f = describe(make_pixel_format(type_u16, layout_4pl));
-    Image src(f, 8, 6, 0), dst(f, 8, 8, 0);
+    WarpImage src = image_of(f, 8, 6, 0), dst = image_of(f, 8, 8, 0);
     fill_random(src, 3);
-    const std::vector<void*> src_before = src.plane_origins, dst_before = dst.plane_origins;
+    const std::vector<void*> src_before = src.plane_addresses, dst_before = dst.plane_addresses;
     const auto rotate = QMV_PER_BUILD(rotate_region);
     for (int32_t k : {90, 180, 270}) {
         int64_t ix, iy;
@@ -338,8 +323,8 @@ TEST_P(RightAnglePath, PlaneArraysAreOnlyRead) {
         ASSERT_EQ(rotate[build.index](src.arg(), 8, 6, src.step, 1, 1, 5, 4, dst.arg(), dst.step, 0, 0, 8, 8,
                                       f.code, k, static_cast<double>(ix), static_cast<double>(iy), 2),
                   status_ok);
-        EXPECT_EQ(src.plane_origins, src_before);
-        EXPECT_EQ(dst.plane_origins, dst_before);
+        EXPECT_EQ(src.plane_addresses, src_before);
+        EXPECT_EQ(dst.plane_addresses, dst_before);
     }
 }
 

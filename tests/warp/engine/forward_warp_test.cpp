@@ -32,14 +32,14 @@ struct WarpCall {
     WarpCall(int32_t format, int32_t sw, int32_t sh, int32_t dw, int32_t dh)
         : src(format, sw, sh), dst(format, dw, dh), srcWidth(sw), srcHeight(sh), srcW(sw), srcH(sh), dstW(dw),
           dstH(dh) {
-        src.fill([](int32_t x, int32_t y, int32_t k) { return 1.0 + (x * 37 + y * 53 + k * 19) % 254; });
+        src.fill([](int32_t k, int32_t x, int32_t y) { return 1.0 + (x * 37 + y * 53 + k * 19) % 254; });
     }
     int32_t format() const { return src.format; }
     int32_t run(int build, bool f64_entry = false) {
         const auto engine = f64_entry ? QMV_PER_BUILD(affine_warp_forward_f64)[build]
                                       : QMV_PER_BUILD(affine_warp_forward)[build];
-        return engine(null_src ? nullptr : src.image(), srcWidth, srcHeight, src.step, srcX, srcY, srcW, srcH,
-                      null_dst ? nullptr : dst.image(), dst.step, dstX, dstY, dstW, dstH, src.format,
+        return engine(null_src ? nullptr : src.arg(), srcWidth, srcHeight, src.step, srcX, srcY, srcW, srcH,
+                      null_dst ? nullptr : dst.arg(), dst.step, dstX, dstY, dstW, dstH, src.format,
                       null_map ? nullptr : &forward, interpolation);
     }
 };
@@ -193,8 +193,8 @@ TEST_P(ForwardWarp, IdentityShiftAndQuarterTurnCopySamplesExactly) {
             WarpImage expected(format, c.dw, c.dh);
             for (int32_t y = 0; y < 7; ++y)
                 for (int32_t x = 0; x < 9; ++x)
-                    for (int32_t k = 0; k < expected.written_samples(); ++k)
-                        expected.set(c.to_x(x, y), c.to_y(x, y), k, call.src.get(x, y, k));
+                    for (int32_t k = 0; k < expected.channels; ++k)
+                        expected.set(k, c.to_x(x, y), c.to_y(x, y), call.src.get(k, x, y));
             ASSERT_EQ(call.dst.bytes(), expected.bytes());
         }
     }
@@ -206,13 +206,14 @@ TEST_P(ForwardWarp, HalfPixelShiftAveragesNeighboursRoundingUp) {
         call.forward.c2 = 0.5;
         ASSERT_EQ(call.run(build.index), status_ok);
         for (int32_t y = 0; y < 7; ++y) {
-            EXPECT_EQ(call.dst.get(0, y), 0.0);  // column 0 lies left of the mapped region
+            EXPECT_EQ(call.dst.get(0, 0, y), 0.0);  // column 0 lies left of the mapped region
             for (int32_t x = 1; x < 9; ++x)
-                for (int32_t k = 0; k < call.dst.written_samples(); ++k) {
-                    const int a = static_cast<int>(call.src.get(x - 1, y, k)), b = static_cast<int>(call.src.get(x, y, k));
-                    ASSERT_EQ(call.dst.get(x, y, k), (a + b + 1) >> 1) << x << "," << y;
+                for (int32_t k = 0; k < call.dst.channels; ++k) {
+                    const int a = static_cast<int>(call.src.get(k, x - 1, y));
+                    const int b = static_cast<int>(call.src.get(k, x, y));
+                    ASSERT_EQ(call.dst.get(k, x, y), (a + b + 1) >> 1) << x << "," << y;
                 }
-            EXPECT_EQ(call.dst.get(9, y), 0.0);
+            EXPECT_EQ(call.dst.get(0, 9, y), 0.0);
         }
     }
 }
@@ -254,7 +255,7 @@ TEST_P(ForwardWarp, WritesExactlyTheCoveredPixelsAndKeepsTheFourthSample) {
             call.srcX = 2, call.srcY = 1, call.srcW = 15, call.srcH = 40;  // clipped to rows 1..15
             call.dstX = 3, call.dstY = 2, call.dstW = 24, call.dstH = 23;
             call.forward = forward;
-            call.dst.fill([](int32_t, int32_t, int32_t k) { return k == 3 ? 77.0 : 0.0; });
+            call.dst.fill([](int32_t k, int32_t, int32_t) { return k == 3 ? 77.0 : 0.0; });
             const int32_t status = call.run(build.index);
             if (status == status_no_destination_overlap) continue;
             ASSERT_EQ(status, status_ok);
@@ -262,12 +263,12 @@ TEST_P(ForwardWarp, WritesExactlyTheCoveredPixelsAndKeepsTheFourthSample) {
                 for (int32_t x = 0; x < 30; ++x) {
                     const bool in_region = x >= 3 && x <= 26 && y >= 2 && y <= 24;
                     const int where = in_region ? ref.inside(x, y, 2, 1, 16, 15) : -1;
-                    const bool written = call.dst.get(x, y, 0) != 0.0;
+                    const bool written = call.dst.get(0, x, y) != 0.0;
                     if (where != 0) {
                         ASSERT_EQ(written, where == 1) << x << "," << y;
                     }
                     if (format == 2) {
-                        ASSERT_EQ(call.dst.get(x, y, 3), 77.0);
+                        ASSERT_EQ(call.dst.get(3, x, y), 77.0);
                     }
                 }
         }
@@ -279,7 +280,7 @@ TEST_P(ForwardWarp, SmoothingStaysInTheRegionAndSparesTheKernelsFourthSamples) {
     plain.forward = rotation(3.5, 10, 8);
     plain.forward.c2 += 5, plain.forward.c5 += 4;
     plain.dstX = 4, plain.dstY = 3, plain.dstW = 20, plain.dstH = 19;
-    plain.dst.fill([](int32_t x, int32_t y, int32_t k) { return k == 3 ? 200.0 - x - y : 0.0; });
+    plain.dst.fill([](int32_t k, int32_t x, int32_t y) { return k == 3 ? 200.0 - x - y : 0.0; });
     WarpCall smoothed = plain;
     smoothed.interpolation = linear | static_cast<int32_t>(smooth_edges);
     ASSERT_EQ(plain.run(build.index), status_ok);
@@ -288,16 +289,16 @@ TEST_P(ForwardWarp, SmoothingStaysInTheRegionAndSparesTheKernelsFourthSamples) {
     for (int32_t y = 0; y < 28; ++y)
         for (int32_t x = 0; x < 30; ++x) {
             const bool in_region = x >= 4 && x <= 23 && y >= 3 && y <= 21;
-            const bool kernel_wrote = plain.dst.get(x, y, 0) != 0.0;
+            const bool kernel_wrote = plain.dst.get(0, x, y) != 0.0;
             bool changed = false;
-            for (int32_t k = 0; k < 4; ++k) changed |= plain.dst.get(x, y, k) != smoothed.dst.get(x, y, k);
+            for (int32_t k = 0; k < 4; ++k) changed |= plain.dst.get(k, x, y) != smoothed.dst.get(k, x, y);
             if (changed) {
                 ++blended;
                 EXPECT_TRUE(in_region) << x << "," << y;
                 EXPECT_FALSE(kernel_wrote) << x << "," << y;  // the outside neighbours only
             }
             if (kernel_wrote) {
-                EXPECT_EQ(smoothed.dst.get(x, y, 3), 200.0 - x - y);
+                EXPECT_EQ(smoothed.dst.get(3, x, y), 200.0 - x - y);
             }
         }
     EXPECT_GT(blended, 0);
@@ -376,11 +377,11 @@ TEST_P(ForwardWarp, MapShrinkingTheRegionFarBelowAPixelReadsOnlyTheSource) {
     for (int32_t format : kIntegerAndF32Formats) {
         WarpCall call(format, 9, 7, 12, 10);
         call.src = WarpImage(format, 9, 7, 0);
-        call.src.fill([](int32_t x, int32_t y, int32_t k) { return 1.0 + x + 10 * y + k; });
+        call.src.fill([](int32_t k, int32_t x, int32_t y) { return 1.0 + x + 10 * y + k; });
         call.forward = {-7.8590611377382073e-15, 4.9860770214195817e-15, 4.9999999999999822,
                         -4.9860770214195817e-15, -7.8590611377382073e-15, 5.000000000000087};
         ASSERT_EQ(call.run(build.index), status_ok) << format;
-        EXPECT_NE(call.dst.get(5, 5), 0.0) << format;
+        EXPECT_NE(call.dst.get(0, 5, 5), 0.0) << format;
     }
 }
 
@@ -439,7 +440,8 @@ TEST_P(ForwardWarp, EveryBuildGivesTheSameBytes) {
                 WarpCall call(format, 25, 19, 34, 31);
                 call.forward = forward;
                 call.interpolation = linear | static_cast<int32_t>(smooth_edges);
-                call.dst.fill([](int32_t x, int32_t y, int32_t k) { return static_cast<double>((x + 2 * y + k) % 200); });
+                call.dst.fill(
+                    [](int32_t k, int32_t x, int32_t y) { return static_cast<double>((x + 2 * y + k) % 200); });
                 const int32_t status = call.run(b);
                 EXPECT_TRUE(status == status_ok || status == status_no_destination_overlap) << status;
                 return call.dst.bytes();

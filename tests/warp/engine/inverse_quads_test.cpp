@@ -34,13 +34,13 @@ struct Roi {
 };
 
 int32_t inverse_warp(int build, Image& src, Roi s, Image& dst, Roi d, const AffineCoeffs* m, int32_t interp) {
-    return kInverse[build](src.image(), src.width, src.height, src.step, s.x, s.y, s.w, s.h, dst.image(), dst.step,
+    return kInverse[build](src.arg(), src.width, src.height, src.step, s.x, s.y, s.w, s.h, dst.arg(), dst.step,
                            d.x, d.y, d.w, d.h, src.format, m, interp);
 }
 
 int32_t quad_warp(int build, Image& src, Roi s, const WarpQuad* sq, Image& dst, Roi d, const WarpQuad* dq,
                   int32_t interp) {
-    return kQuads[build](src.image(), src.width, src.height, src.step, s.x, s.y, s.w, s.h, sq, dst.image(), dst.step,
+    return kQuads[build](src.arg(), src.width, src.height, src.step, s.x, s.y, s.w, s.h, sq, dst.arg(), dst.step,
                          d.x, d.y, d.w, d.h, dq, src.format, interp);
 }
 
@@ -67,7 +67,7 @@ void expect_same_as_reference_build(int build, int32_t format, int32_t code, con
 // Source samples 1 + (x + 3y + 7k) mod 200: never the destination's 0.
 Image numbered(int32_t format, int32_t w, int32_t h) {
     Image img(format, w, h);
-    img.fill([](int32_t x, int32_t y, int32_t k) { return 1.0 + (x + 3 * y + 7 * k) % 200; });
+    img.fill([](int32_t k, int32_t x, int32_t y) { return 1.0 + (x + 3 * y + 7 * k) % 200; });
     return img;
 }
 
@@ -118,10 +118,10 @@ TEST_P(AffineWarpInverse, RefusesInCheckOrderAndWritesNothing) {
         if (c.null_plane) src_planes[1] = nullptr;
         const void* src_arg = c.null_src   ? nullptr
                               : src.planar ? static_cast<void*>(src_planes.data())
-                                           : src.image();
+                                           : src.arg();
         EXPECT_EQ(
             kInverse[build.index](src_arg, src.width, src.height, src.step, c.s.x, c.s.y, c.s.w, c.s.h,
-                                  dst.image(), dst.step, c.d.x, c.d.y, c.d.w, c.d.h, c.format, c.map, c.interp),
+                                  dst.arg(), dst.step, c.d.x, c.d.y, c.d.w, c.d.h, c.format, c.map, c.interp),
             c.status);
         EXPECT_EQ(dst.bytes(), before.bytes());
     }
@@ -142,8 +142,8 @@ TEST_P(AffineWarpInverse, IdentityCoversTheRegionAndSmoothsNothing) {
             EXPECT_EQ(changed_pixels(before, dst), square(2, 1, 8, 6)) << code;
             for (int32_t y = 1; y <= 6; ++y)
                 for (int32_t x = 2; x <= 8; ++x)
-                    for (int32_t k = 0; k < dst.written_samples(); ++k)
-                        ASSERT_EQ(dst.get(x, y, k), src.get(x, y, k)) << code;
+                    for (int32_t k = 0; k < dst.channels; ++k)
+                        ASSERT_EQ(dst.get(k, x, y), src.get(k, x, y)) << code;
         }
     }
 }
@@ -162,7 +162,7 @@ TEST_P(AffineWarpInverse, MatchesTheForwardWarpOfTheExactInverse) {
             Image before = a;
             ASSERT_EQ(inverse_warp(build.index, src, {0, 0, 17, 17}, a, {0, 0, 40, 40}, &inverse, code),
                       status_ok);
-            ASSERT_EQ(kForward[build.index](src.image(), 17, 17, src.step, 0, 0, 17, 17, b.image(), b.step, 0, 0,
+            ASSERT_EQ(kForward[build.index](src.arg(), 17, 17, src.step, 0, 0, 17, 17, b.arg(), b.step, 0, 0,
                                             40, 40, format, &forward, code),
                       status_ok);
             EXPECT_EQ(a.bytes(), b.bytes()) << code;
@@ -225,10 +225,10 @@ TEST_P(ForwardWarpNearestCubic, MapShrinkingTheRegionFarBelowAPixelReadsOnlyTheS
         SCOPED_TRACE(format);
         for (int32_t code : {nearest, cubic}) {
             Image src(format, 9, 7, 0);
-            src.fill([](int32_t x, int32_t y, int32_t k) { return 1.0 + x + 10 * y + k; });
+            src.fill([](int32_t k, int32_t x, int32_t y) { return 1.0 + x + 10 * y + k; });
             Image dst(format, 12, 10);
             const Image before = dst;
-            ASSERT_EQ(kForward[build.index](src.image(), 9, 7, src.step, 0, 0, 9, 7, dst.image(), dst.step, 0, 0,
+            ASSERT_EQ(kForward[build.index](src.arg(), 9, 7, src.step, 0, 0, 9, 7, dst.arg(), dst.step, 0, 0,
                                             12, 10, format, &forward, code),
                       status_ok);
             if (code == nearest) {
@@ -321,7 +321,7 @@ TEST_P(AffineWarpQuads, CoversTheImageOfTheSourceQuadrilateral) {
             EXPECT_EQ(changed_pixels(before, dst), square(5, 5, 14, 14)) << interp;
             for (int32_t y = 5; y <= 14; ++y)
                 for (int32_t x = 5; x <= 14; ++x)
-                    for (int32_t k = 0; k < 3; ++k) ASSERT_EQ(dst.get(x, y, k), src.get(x - 5, y - 5, k));
+                    for (int32_t k = 0; k < 3; ++k) ASSERT_EQ(dst.get(k, x, y), src.get(k, x - 5, y - 5));
         }
     }
 }
@@ -334,12 +334,12 @@ TEST_P(AffineWarpQuads, OnePixelWideSourceTakesTheClippedPathWithNearest) {
     const WarpQuad dq{9, 10, 11, 10, 11, 15, 9, 15};
     for (int32_t interp : {linear | kSmooth, cubic}) {
         Image src(0, 1, 6);
-        src.fill([](int32_t, int32_t y, int32_t) { return 40.0 + y; });
+        src.fill([](int32_t, int32_t, int32_t y) { return 40.0 + y; });
         Image dst(0, 100, 100);
         Image before = dst;
         EXPECT_EQ(quad_warp(build.index, src, {0, 0, 1, 6}, &sq, dst, {0, 0, 100, 100}, &dq, interp), status_ok);
         EXPECT_EQ(changed_pixels(before, dst), square(10, 10, 10, 15));
-        for (int32_t y = 10; y <= 15; ++y) EXPECT_EQ(dst.get(10, y), 40.0 + y - 10);
+        for (int32_t y = 10; y <= 15; ++y) EXPECT_EQ(dst.get(0, 10, y), 40.0 + y - 10);
     }
 }
 
@@ -393,8 +393,8 @@ TEST_P(AffineWarpQuads, ClippedPathHoldsTwelveVerticesAndCoversTheirPolygon) {
                 ASSERT_TRUE(written) << x << "," << y;
                 const double fx = sx + 0.5 - floor(sx + 0.5), fy = sy + 0.5 - floor(sy + 0.5);
                 if (fx > 1e-6 && fx < 1 - 1e-6 && fy > 1e-6 && fy < 1 - 1e-6) {
-                    ASSERT_EQ(dst.get(x, y),
-                              src.get(static_cast<int32_t>(sx + 0.5), static_cast<int32_t>(sy + 0.5)));
+                    ASSERT_EQ(dst.get(0, x, y),
+                              src.get(0, static_cast<int32_t>(sx + 0.5), static_cast<int32_t>(sy + 0.5)));
                     ++checked;
                 }
             }

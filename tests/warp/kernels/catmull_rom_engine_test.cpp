@@ -25,7 +25,7 @@ constexpr int32_t kF64Formats[] = {24, 25, 26, 27, 28, 29};
 int32_t warp(int build, WarpImage& src, WarpImage& dst, const AffineCoeffs& forward, int32_t code) {
     const bool f64 = (src.format >> 3) == type_f64;
     const auto engine = f64 ? QMV_PER_BUILD(affine_warp_forward_f64)[build] : QMV_PER_BUILD(affine_warp_forward)[build];
-    return engine(src.image(), src.width, src.height, src.step, 0, 0, src.width, src.height, dst.image(), dst.step, 0,
+    return engine(src.arg(), src.width, src.height, src.step, 0, 0, src.width, src.height, dst.arg(), dst.step, 0,
                   0, dst.width, dst.height, src.format, &forward, code);
 }
 
@@ -34,7 +34,7 @@ AffineCoeffs turn(double degrees, double cx, double cy, double scale) {
     return AffineCoeffs{c, -s, cx - c * cx + s * cy, s, c, cy - s * cx - c * cy};
 }
 
-double pattern(int32_t x, int32_t y, int32_t k) { return 1.0 + (x * 37 + y * 53 + k * 19) % 254; }
+double pattern(int32_t k, int32_t x, int32_t y) { return 1.0 + (x * 37 + y * 53 + k * 19) % 254; }
 
 // (format, code): Catmull-Rom for the u8, f32 and u16 formats, every code
 // for the f64 formats.
@@ -67,11 +67,11 @@ TEST_P(CatmullRomThroughTheEngine, IdentityCopiesTheSource) {
         const bool near = (format >> 3 == type_f32 && build.index != 0) || code == cubic;
         for (int32_t y = 0; y < 7; ++y)
             for (int32_t x = 0; x < 9; ++x)
-                for (int32_t k = 0; k < dst.written_samples(); ++k) {
+                for (int32_t k = 0; k < dst.channels; ++k) {
                     if (near) {
-                        EXPECT_NEAR(dst.get(x, y, k), src.get(x, y, k), 0.05) << x << "," << y << "," << k;
+                        EXPECT_NEAR(dst.get(k, x, y), src.get(k, x, y), 0.05) << x << "," << y << "," << k;
                     } else {
-                        EXPECT_EQ(dst.get(x, y, k), src.get(x, y, k)) << x << "," << y << "," << k;
+                        EXPECT_EQ(dst.get(k, x, y), src.get(k, x, y)) << x << "," << y << "," << k;
                     }
                 }
     }
@@ -98,7 +98,7 @@ TEST_P(CatmullRomThroughTheEngine, BuildsAgreeAsTheirArithmeticSays) {
         const auto result_of = [&](int b) {
             WarpImage src(c.format, c.srcW, 12), dst(c.format, 24, 22);
             src.fill(pattern);
-            dst.fill([](int32_t x, int32_t y, int32_t k) { return static_cast<double>((x + 2 * y + k) % 200); });
+            dst.fill([](int32_t k, int32_t x, int32_t y) { return static_cast<double>((x + 2 * y + k) % 200); });
             EXPECT_EQ(warp(b, src, dst, forward, c.code), status_ok);
             return dst;
         };
@@ -113,8 +113,8 @@ TEST_P(CatmullRomThroughTheEngine, BuildsAgreeAsTheirArithmeticSays) {
         const bool integer = c.format >> 3 == type_u8 || c.format >> 3 == type_u16;
         for (int32_t y = 0; y < 22; ++y)
             for (int32_t x = 0; x < 24; ++x)
-                for (int32_t k = 0; k < sse2.written_samples(); ++k) {
-                    const double a = sse2.get(x, y, k), b = mine.get(x, y, k);
+                for (int32_t k = 0; k < sse2.channels; ++k) {
+                    const double a = sse2.get(k, x, y), b = mine.get(k, x, y);
                     EXPECT_NEAR(a, b, integer ? 1.0 : 1e-3 * (1 + fabs(a))) << x << "," << y << "," << k;
                 }
     }
@@ -131,7 +131,7 @@ TEST_P(CatmullRomThroughTheEngine, MapShrinkingFarBelowAPixelReadsOnlyTheSource)
     for (const auto& [format, code] : calls) {
         SCOPED_TRACE(::testing::Message() << "format " << format << " code " << code);
         WarpImage src(format, 9, 7, 0), dst(format, 12, 10);
-        src.fill([](int32_t x, int32_t y, int32_t k) { return 1.0 + x + 10 * y + k; });
+        src.fill([](int32_t k, int32_t x, int32_t y) { return 1.0 + x + 10 * y + k; });
         EXPECT_EQ(warp(build.index, src, dst, forward, code), status_ok);
     }
 }

@@ -16,26 +16,27 @@ namespace {
 using testing::call_sampler;
 using testing::kernel_bounds;
 using testing::sample_at;
-using testing::TestImage;
+using testing::kernel_image;
+using testing::WarpImage;
 using testing::U16Form;
 
 // 10 + 10*i + 40*j: a plane, which the cubic reproduces.
-TestImage ramp(int32_t type) {
-    TestImage img(type, layout_1ch, 4, 4);
-    img.fill([](int32_t, int32_t i, int32_t j) { return 10.0 + 10 * i + 40 * j; });
+WarpImage ramp(int32_t type) {
+    WarpImage img = kernel_image(type, layout_1ch, 4, 4);
+    img.fill_channels([](int32_t, int32_t i, int32_t j) { return 10.0 + 10 * i + 40 * j; });
     return img;
 }
 
 // Rows of four values, the same in every row unless `only_row` >= 0 (the
 // other rows are then 0).
-TestImage rows_of(int32_t type, const double (&row)[4], int32_t only_row = -1) {
-    TestImage img(type, layout_1ch, 4, 4);
-    img.fill([&](int32_t, int32_t i, int32_t j) { return only_row < 0 || j == only_row ? row[i] : 0.0; });
+WarpImage rows_of(int32_t type, const double (&row)[4], int32_t only_row = -1) {
+    WarpImage img = kernel_image(type, layout_1ch, 4, 4);
+    img.fill_channels([&](int32_t, int32_t i, int32_t j) { return only_row < 0 || j == only_row ? row[i] : 0.0; });
     return img;
 }
 
-double sample1(int build, TestImage& src, float x, float y, U16Form form = U16Form::of_build) {
-    TestImage dst(src.type_group, layout_1ch, 1, 1, 0);
+double sample1(int build, WarpImage& src, float x, float y, U16Form form = U16Form::of_build) {
+    WarpImage dst = kernel_image(src.type, layout_1ch, 1, 1, 0);
     sample_at(build, src, dst, 0, 0, x, y, form);
     return dst.get(0, 0, 0);
 }
@@ -46,20 +47,20 @@ class CubicSamplers : public testing::PerBuild {};
 QMV_INSTANTIATE_PER_BUILD(CubicSamplers);
 
 TEST_P(CubicSamplers, WorkedU8Values) {
-    TestImage r = ramp(type_u8);
+    WarpImage r = ramp(type_u8);
     EXPECT_EQ(sample1(build.index, r, 1.3f, 2.6f), 127);
     // Overshoot of the cubic is removed by the final clamp only.
-    TestImage hill = rows_of(type_u8, {0, 255, 255, 0});
+    WarpImage hill = rows_of(type_u8, {0, 255, 255, 0});
     EXPECT_EQ(sample1(build.index, hill, 1.5f, 1.0f), 255);  // 287 before the clamp
-    TestImage dip = rows_of(type_u8, {200, 0, 0, 200});
+    WarpImage dip = rows_of(type_u8, {200, 0, 0, 200});
     EXPECT_EQ(sample1(build.index, dip, 1.5f, 1.0f), 0);
     // 512 * 1.5908203125 = 814.5: the index tie goes to even (815 would give 98).
-    TestImage tie = rows_of(type_u8, {53, 77, 107, 88}, 1);
+    WarpImage tie = rows_of(type_u8, {53, 77, 107, 88}, 1);
     EXPECT_EQ(sample1(build.index, tie, 1.5908203125f, 1.0f), 97);
 }
 
 TEST_P(CubicSamplers, WorkedFloatValues) {
-    TestImage r = ramp(type_f32);
+    WarpImage r = ramp(type_f32);
     EXPECT_EQ(sample1(build.index, r, 0, 0), 10.0f);
     EXPECT_EQ(sample1(build.index, r, 2, 2), 110.0f);
     EXPECT_EQ(sample1(build.index, r, 1.3f, 2.6f), 127.0f);
@@ -74,11 +75,11 @@ TEST_P(CubicSamplers, WorkedFloatValues) {
     for (U16Form form : kBothForms) {
         SCOPED_TRACE(form == U16Form::sse2 ? "sse2 form" : "vector form");
         // Column weights 0.5625 on columns 1 and 2: exactly 4.5, stored as 4.
-        TestImage tie = rows_of(type_u16, {0, 8, 0, 0}, 1);
+        WarpImage tie = rows_of(type_u16, {0, 8, 0, 0}, 1);
         EXPECT_EQ(sample1(build.index, tie, 1.5f, 1.0f, form), 4);
-        TestImage hill = rows_of(type_u16, {0, 65535, 65535, 0});
+        WarpImage hill = rows_of(type_u16, {0, 65535, 65535, 0});
         EXPECT_EQ(sample1(build.index, hill, 1.5f, 1.0f, form), 65535);  // 73726.875
-        TestImage dip = rows_of(type_u16, {60000, 0, 0, 60000});
+        WarpImage dip = rows_of(type_u16, {60000, 0, 0, 60000});
         EXPECT_EQ(sample1(build.index, dip, 1.5f, 1.0f, form), 0);
     }
 }
@@ -87,7 +88,7 @@ TEST_P(CubicSamplers, WorkedFloatValues) {
 // in which builds each variant is the one the kernels use.
 TEST_P(CubicSamplers, U16VariantsDifferByOneWhereTheirRoundingDiffers) {
     // Weight forms: polynomial against factored.
-    TestImage single(type_u16, layout_1ch, 4, 4, 0);
+    WarpImage single = kernel_image(type_u16, layout_1ch, 4, 4, 0);
     single.set(0, 3, 0, 9216);
     EXPECT_EQ(sample1(build.index, single, 2.75f, 2.5f, U16Form::sse2), 346);
     EXPECT_EQ(sample1(build.index, single, 2.75f, 2.5f, U16Form::vector), 347);
@@ -97,7 +98,7 @@ TEST_P(CubicSamplers, U16VariantsDifferByOneWhereTheirRoundingDiffers) {
     // in order, their 1ch, 3pl and 4pl even/odd like the SSE2 build.
     for (int32_t layout : {layout_1ch, layout_3ch, layout_3of4ch, layout_3pl, layout_4ch, layout_4pl}) {
         SCOPED_TRACE(layout);
-        TestImage src(type_u16, layout, 4, 4, 0);
+        WarpImage src = kernel_image(type_u16, layout, 4, 4, 0);
         for (int32_t c = 0; c < src.channels; ++c) {
             src.set(c, 1, 1, 38581);
             src.set(c, 1, 2, 10961);
@@ -105,7 +106,7 @@ TEST_P(CubicSamplers, U16VariantsDifferByOneWhereTheirRoundingDiffers) {
         }
         const bool in_order = layout == layout_3ch || layout == layout_3of4ch || layout == layout_4ch;
         for (U16Form form : kBothForms) {
-            TestImage dst(type_u16, layout, 1, 1, 0);
+            WarpImage dst = kernel_image(type_u16, layout, 1, 1, 0);
             sample_at(build.index, src, dst, 0, 0, 0.875f, 0.875f, form);
             const double expected = form == U16Form::vector && in_order ? 40902 : 40901;
             for (int32_t c = 0; c < dst.channels; ++c) EXPECT_EQ(dst.get(c, 0, 0), expected);
@@ -119,8 +120,8 @@ TEST_P(CubicSamplers, FlatAreasComeBackExactly) {
     for (int32_t type : {type_u8, type_u16}) {
         const int32_t step = type == type_u8 ? 1 : 257;
         for (int32_t v = 0; v <= 255; v += 1) {
-            TestImage flat(type, layout_1ch, 6, 6);
-            flat.fill([&](int32_t, int32_t, int32_t) { return static_cast<double>(v * step); });
+            WarpImage flat = kernel_image(type, layout_1ch, 6, 6);
+            flat.fill_channels([&](int32_t, int32_t, int32_t) { return static_cast<double>(v * step); });
             for (int k = 0; k < 8; ++k) {
                 const float x = pos(rng), y = pos(rng);
                 for (U16Form form : kBothForms) {
@@ -136,8 +137,8 @@ TEST_P(CubicSamplers, FlatAreasComeBackExactly) {
 TEST_P(CubicSamplers, WholePositionsReturnTheSourceSample) {
     std::mt19937 rng(11);
     for (int32_t type : {type_u8, type_f32, type_u16}) {
-        TestImage src(type, layout_1ch, 7, 5);
-        src.fill([&](int32_t, int32_t, int32_t) {
+        WarpImage src = kernel_image(type, layout_1ch, 7, 5);
+        src.fill_channels([&](int32_t, int32_t, int32_t) {
             return type == type_f32 ? std::uniform_real_distribution<double>(-1e6, 1e6)(rng)
                                     : static_cast<double>(rng() % (type == type_u8 ? 256 : 65536));
         });
@@ -161,8 +162,8 @@ TEST_P(CubicSamplers, EveryLayoutSamplesEachChannelLikeOneChannel) {
     std::uniform_real_distribution<float> pos(-0.001f, 6.001f);
     for (const auto& format : testing::kernel_formats()) {
         SCOPED_TRACE(format.name);
-        TestImage src(format.type_group, format.layout, 7, 7);
-        src.fill([&](int32_t, int32_t, int32_t) {
+        WarpImage src = kernel_image(format.type_group, format.layout, 7, 7);
+        src.fill_channels([&](int32_t, int32_t, int32_t) {
             return format.type_group == type_f32
                        ? std::uniform_real_distribution<double>(-300, 300)(rng)
                        : static_cast<double>(rng() % (format.type_group == type_u8 ? 256 : 65536));
@@ -170,7 +171,7 @@ TEST_P(CubicSamplers, EveryLayoutSamplesEachChannelLikeOneChannel) {
         const int32_t n = 40;
         std::vector<float> xs(n), ys(n);
         for (int32_t r = 0; r < n; ++r) xs[r] = pos(rng), ys[r] = pos(rng);
-        TestImage dst(format.type_group, format.layout, n, 1, 0xEE);
+        WarpImage dst = kernel_image(format.type_group, format.layout, n, 1, 0xEE);
         testing::KernelDestination d(dst, 0);
         call_sampler(build.index, format.type_group, format.layout, U16Form::of_build, src.arg(), src.step, d.arg,
                      xs.data(), ys.data(), n, kernel_bounds(7, 7));
@@ -178,9 +179,9 @@ TEST_P(CubicSamplers, EveryLayoutSamplesEachChannelLikeOneChannel) {
             format.type_group == type_u16 && build.index != 0 &&
             (format.layout == layout_3ch || format.layout == layout_3of4ch || format.layout == layout_4ch);
         for (int32_t c = 0; c < src.channels; ++c) {
-            TestImage one(format.type_group, layout_1ch, 7, 7);
-            one.fill([&](int32_t, int32_t i, int32_t j) { return src.get(c, i, j); });
-            TestImage expected(format.type_group, layout_1ch, n, 1, 0);
+            WarpImage one = kernel_image(format.type_group, layout_1ch, 7, 7);
+            one.fill_channels([&](int32_t, int32_t i, int32_t j) { return src.get(c, i, j); });
+            WarpImage expected = kernel_image(format.type_group, layout_1ch, n, 1, 0);
             testing::KernelDestination e(expected, 0);
             call_sampler(build.index, format.type_group, layout_1ch, U16Form::of_build, one.arg(), one.step,
                          e.arg, xs.data(), ys.data(), n, kernel_bounds(7, 7));
@@ -214,17 +215,17 @@ TEST_P(CubicSamplers, CountOfZeroOrLessTouchesNothing) {
 TEST_P(CubicSamplers, SkippedPositionsLeaveTheirPixel) {
     for (const auto& format : testing::kernel_formats()) {
         SCOPED_TRACE(format.name);
-        TestImage src(format.type_group, format.layout, 5, 5);
-        src.fill([](int32_t c, int32_t i, int32_t j) { return 3.0 + c + 7 * i + 11 * j; });
+        WarpImage src = kernel_image(format.type_group, format.layout, 5, 5);
+        src.fill_channels([](int32_t c, int32_t i, int32_t j) { return 3.0 + c + 7 * i + 11 * j; });
         const float xs[] = {1.0f, -1.01f, 2.0f, 5.01f, 2.0f, 1.0f, 1.0f, -1.0f};
         const float ys[] = {1.0f, 1.0f, -1.5f, 1.0f, 2.0f, 5.5f, 1.0f, 5.0f};
         const int32_t n = 8;
-        TestImage dst(format.type_group, format.layout, n, 1, 0x77);
+        WarpImage dst = kernel_image(format.type_group, format.layout, n, 1, 0x77);
         testing::KernelDestination d(dst, 0);
         call_sampler(build.index, format.type_group, format.layout, U16Form::of_build, src.arg(), src.step, d.arg,
                      xs, ys, n, kernel_bounds(5, 5));
         const bool skipped[] = {false, true, true, true, false, true, false, false};
-        TestImage untouched(format.type_group, format.layout, n, 1, 0x77);
+        WarpImage untouched = kernel_image(format.type_group, format.layout, n, 1, 0x77);
         for (int32_t r = 0; r < n; ++r) {
             for (int32_t c = 0; c < src.channels; ++c) {
                 if (skipped[r]) {
@@ -246,12 +247,12 @@ TEST_P(CubicSamplers, MarginsReadOnlyInsideTheSource) {
     const float odd[] = {-1.0f, -0.75f, 4.0f, 3.5f, NAN, 1e30f, -1e30f};
     for (const auto& format : testing::kernel_formats()) {
         SCOPED_TRACE(format.name);
-        TestImage src(format.type_group, format.layout, 4, 4, 0x11, 0);
-        src.fill([](int32_t c, int32_t i, int32_t j) { return 20.0 + c + 9 * i + 30 * j; });
+        WarpImage src = kernel_image(format.type_group, format.layout, 4, 4, 0x11, 0);
+        src.fill_channels([](int32_t c, int32_t i, int32_t j) { return 20.0 + c + 9 * i + 30 * j; });
         const testing::SamplerBounds wide{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 3, 3};
         for (float x : odd) {
             for (float y : odd) {
-                TestImage dst(format.type_group, format.layout, 1, 1, 0);
+                WarpImage dst = kernel_image(format.type_group, format.layout, 1, 1, 0);
                 testing::KernelDestination d(dst, 0);
                 call_sampler(build.index, format.type_group, format.layout, U16Form::of_build, src.arg(),
                              src.step, d.arg, &x, &y, 1, wide);
@@ -259,7 +260,7 @@ TEST_P(CubicSamplers, MarginsReadOnlyInsideTheSource) {
         }
         if (format.type_group == type_u8) {
             for (int32_t j = 0; j < 4; ++j) {
-                TestImage dst(format.type_group, format.layout, 1, 1, 0);
+                WarpImage dst = kernel_image(format.type_group, format.layout, 1, 1, 0);
                 sample_at(build.index, src, dst, 0, 0, -1.0f, static_cast<float>(j));
                 EXPECT_EQ(dst.get(0, 0, 0), src.get(0, 0, j));
                 sample_at(build.index, src, dst, 0, 0, 4.0f, static_cast<float>(j));

@@ -1,5 +1,6 @@
-// Row-kernel calls for the tests: a build's table entry, one call with
-// hand-built spans, and spans that keep every position inside the source.
+// Row-kernel calls for the tests: the 18 formats of the u8, f32 and u16
+// kernels, their images, a build's table entry, one call with hand-built
+// spans, and spans that keep every position inside the source.
 #ifndef QMV_TESTS_WARP_KERNELS_KERNEL_CALLS_H
 #define QMV_TESTS_WARP_KERNELS_KERNEL_CALLS_H
 
@@ -9,9 +10,33 @@
 #include <vector>
 
 #include "tests/support/builds.h"
-#include "tests/warp/kernels/kernel_images.h"
+#include "tests/warp/warp_image.h"
 
 namespace qmv::testing {
+
+struct FormatInfo {
+    int32_t type_group;
+    int32_t layout;
+    const char* name;
+};
+
+// The 18 formats of the u8, f32 and u16 row kernels.
+inline std::vector<FormatInfo> kernel_formats() {
+    static const char* const names[3][6] = {{"u8_1ch", "u8_3ch", "u8_3of4ch", "u8_3pl", "u8_4ch", "u8_4pl"},
+                                            {"f32_1ch", "f32_3ch", "f32_3of4ch", "f32_3pl", "f32_4ch", "f32_4pl"},
+                                            {"u16_1ch", "u16_3ch", "u16_3of4ch", "u16_3pl", "u16_4ch", "u16_4pl"}};
+    std::vector<FormatInfo> out;
+    for (int32_t t = 0; t < 3; ++t)
+        for (int32_t l = 0; l < kLayoutCount; ++l) out.push_back({t, l, names[t][l]});
+    return out;
+}
+
+// An image of the kernel tests: every byte `fill` to begin with, rows three
+// bytes longer than their pixels.
+inline WarpImage kernel_image(int32_t type, int32_t layout, int32_t w, int32_t h, unsigned char fill = 0xCD,
+                              int32_t padding = 3) {
+    return WarpImage(make_pixel_format(type, layout), w, h, padding, fill);
+}
 
 inline WarpRowKernel table_kernel(int build, int32_t type, int32_t layout, int32_t code) {
     static const auto tables = QMV_PER_BUILD(warp_kernel_table);
@@ -50,7 +75,7 @@ inline SpanRows spans_inside(const AffineCoeffs& m, int32_t w, int32_t h, int32_
 
 // Runs `kernel` over dst rows rows.yFirst.. with `m`, the source limits of
 // src and a scratch row of 2 * dst.width floats.
-inline void run_kernel(WarpRowKernel kernel, TestImage& src, TestImage& dst, const SpanRows& rows,
+inline void run_kernel(WarpRowKernel kernel, WarpImage& src, WarpImage& dst, const SpanRows& rows,
                        const AffineCoeffs& m, SourceLimits limits) {
     KernelDestination d(dst, rows.yFirst);
     std::vector<float> scratch(2 * static_cast<size_t>(dst.width) + 1);
@@ -59,7 +84,7 @@ inline void run_kernel(WarpRowKernel kernel, TestImage& src, TestImage& dst, con
 }
 
 // With the source's own limits.
-inline void run_kernel(WarpRowKernel kernel, TestImage& src, TestImage& dst, const SpanRows& rows,
+inline void run_kernel(WarpRowKernel kernel, WarpImage& src, WarpImage& dst, const SpanRows& rows,
                        const AffineCoeffs& m) {
     run_kernel(kernel, src, dst, rows, m, SourceLimits{src.width - 1, src.height - 1});
 }

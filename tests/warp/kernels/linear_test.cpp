@@ -24,10 +24,8 @@ WarpRowKernel linear_kernel(int build, int32_t format) {
 void run(int build, WarpImage& src, WarpImage& dst, int32_t yFirst, const std::vector<WarpRowSpan>& spans,
          const AffineCoeffs& inverse) {
     const int32_t yLast = yFirst + static_cast<int32_t>(spans.size()) - 1;
-    std::vector<unsigned char*> moved;
-    for (void* p : dst.plane_addresses) moved.push_back(static_cast<unsigned char*>(p) + yFirst * dst.step);
-    void* dst_row = dst.planar ? static_cast<void*>(moved.data()) : static_cast<void*>(moved[0]);
-    linear_kernel(build, src.format)(src.image(), dst_row, src.step, dst.step, yFirst, yLast, spans.data(), &inverse,
+    const testing::KernelDestination d(dst, yFirst);
+    linear_kernel(build, src.format)(src.arg(), d.arg, src.step, dst.step, yFirst, yLast, spans.data(), &inverse,
                                      SourceLimits{src.width - 1, src.height - 1}, nullptr);
 }
 
@@ -73,14 +71,14 @@ TEST_P(LinearKernels, ExactValuesOfTheQ14AndSinglePrecisionForms) {
             SCOPED_TRACE(layout);
             const int32_t format = make_pixel_format(c.type_group, layout);
             WarpImage src(format, 2, 2);
-            src.fill([&](int32_t x, int32_t y, int32_t) { return c.p[y * 2 + x]; });
+            src.fill([&](int32_t, int32_t x, int32_t y) { return c.p[y * 2 + x]; });
             WarpImage dst(format, 1, 1);
             dst.fill([](int32_t, int32_t, int32_t) { return 99.0; });
             run(build.index, src, dst, 0, {{0, 0}}, constant_position(c.fx, c.fy));
             const double expected = layout == layout_1ch ? c.one_channel : c.multi_channel;
-            for (int32_t k = 0; k < dst.written_samples(); ++k) EXPECT_EQ(dst.get(0, 0, k), expected) << k;
+            for (int32_t k = 0; k < dst.channels; ++k) EXPECT_EQ(dst.get(k, 0, 0), expected) << k;
             if (layout == layout_3of4ch) {
-                EXPECT_EQ(dst.get(0, 0, 3), 99.0);
+                EXPECT_EQ(dst.get(3, 0, 0), 99.0);
             }
         }
     }
@@ -98,7 +96,7 @@ TEST_P(LinearKernels, IdentityReproducesTheImageAndEmptyRowsStillAdvance) {
     for (int32_t format : kIntegerAndF32Formats) {
         SCOPED_TRACE(format);
         WarpImage src(format, 7, 5);
-        src.fill([](int32_t x, int32_t y, int32_t k) { return static_cast<double>((x * 41 + y * 17 + k * 3) % 256); });
+        src.fill([](int32_t k, int32_t x, int32_t y) { return static_cast<double>((x * 41 + y * 17 + k * 3) % 256); });
         WarpImage dst(format, 7, 5);
         dst.fill([](int32_t, int32_t, int32_t) { return 7.0; });
         // Row 2 is empty: it stays as it was, and rows 3 and 4 still take
@@ -107,8 +105,8 @@ TEST_P(LinearKernels, IdentityReproducesTheImageAndEmptyRowsStillAdvance) {
         for (int32_t y = 0; y < 5; ++y)
             for (int32_t x = 0; x < 7; ++x)
                 for (int32_t k = 0; k < dst.samples; ++k) {
-                    const bool kept = y == 2 || k >= dst.written_samples();
-                    ASSERT_EQ(dst.get(x, y, k), kept ? 7.0 : src.get(x, y, k)) << x << "," << y << "," << k;
+                    const bool kept = y == 2 || k >= dst.channels;
+                    ASSERT_EQ(dst.get(k, x, y), kept ? 7.0 : src.get(k, x, y)) << x << "," << y << "," << k;
                 }
     }
 }
@@ -126,7 +124,7 @@ TEST_P(LinearKernels, FarOutsidePositionsReadOnlyTheImageAndTakeTheEdge) {
     for (int32_t format : kIntegerAndF32Formats) {
         SCOPED_TRACE(format);
         WarpImage src(format, 4, 3, 0);
-        src.fill([](int32_t x, int32_t y, int32_t k) { return 20.0 * x + 60.0 * y + k; });
+        src.fill([](int32_t k, int32_t x, int32_t y) { return 20.0 * x + 60.0 * y + k; });
         for (const Case& c : cases) {
             WarpImage out(format, 1, 1), edge(format, 1, 1);
             run(build.index, src, out, 0, {{0, 0}}, constant_position(c.sx, c.sy));
@@ -156,7 +154,7 @@ TEST_P(LinearKernels, LayoutsAgreeNothingOutsideSpansChangesAndBuildsMatch) {
                 for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
                     const int32_t format = make_pixel_format(type_group, layout);
                     WarpImage src(format, sw, sh, 0);
-                    src.fill([&](int32_t x, int32_t y, int32_t k) {
+                    src.fill([&](int32_t k, int32_t x, int32_t y) {
                         return static_cast<double>((x * 97 + y * 31 + k * 57 + trial) % 256) * (type_group == type_u16 ? 251 : 1);
                     });
                     WarpImage dst(format, dw, dh);
@@ -166,8 +164,8 @@ TEST_P(LinearKernels, LayoutsAgreeNothingOutsideSpansChangesAndBuildsMatch) {
                         for (int32_t x = 0; x < dw; ++x)
                             for (int32_t k = 0; k < dst.samples; ++k) {
                                 const bool in_span = x >= spans[y].first && x <= spans[y].last;
-                                if (!in_span || k >= dst.written_samples()) {
-                                    ASSERT_EQ(dst.get(x, y, k), 3.0) << layout << " " << x << "," << y << "," << k;
+                                if (!in_span || k >= dst.channels) {
+                                    ASSERT_EQ(dst.get(k, x, y), 3.0) << layout << " " << x << "," << y << "," << k;
                                 }
                             }
                     results->push_back(dst);
@@ -177,8 +175,8 @@ TEST_P(LinearKernels, LayoutsAgreeNothingOutsideSpansChangesAndBuildsMatch) {
                     if (layout == layout_1ch && type_group != type_u8) continue;
                     for (int32_t y = 0; y < dh; ++y)
                         for (int32_t x = spans[y].first; x <= spans[y].last; ++x)
-                            for (int32_t k = 0; k < (*results)[layout].written_samples(); ++k) {
-                                ASSERT_EQ((*results)[layout].get(x, y, k), (*results)[layout_4pl].get(x, y, k))
+                            for (int32_t k = 0; k < (*results)[layout].channels; ++k) {
+                                ASSERT_EQ((*results)[layout].get(k, x, y), (*results)[layout_4pl].get(k, x, y))
                                     << "layout " << layout << " " << x << "," << y << "," << k;
                             }
                 }
@@ -200,7 +198,7 @@ TEST_P(LinearKernels, U8MatchesAPerPixelReference) {
     const double a = 3.5 * 3.14159265358979323846 / 180;
     const AffineCoeffs inv = {cos(a), sin(a), -2.3, -sin(a), cos(a), 1.7};
     WarpImage src(0, sw, sh, 0);
-    src.fill([](int32_t x, int32_t y, int32_t) { return static_cast<double>((x * x * 7 + y * 13) % 256); });
+    src.fill([](int32_t, int32_t x, int32_t y) { return static_cast<double>((x * x * 7 + y * 13) % 256); });
     const std::vector<WarpRowSpan> spans = testing::spans_inside(inv, dw, dh, sw - 1, sh - 1, 1e-9).spans;
     WarpImage expected(0, dw, dh), got(0, dw, dh);
     double bx = 0 * inv.c1 + inv.c2, by = 0 * inv.c4 + inv.c5;
@@ -211,10 +209,10 @@ TEST_P(LinearKernels, U8MatchesAPerPixelReference) {
             if (ix == sw - 1) --ix;
             if (iy == sh - 1) --iy;
             const int wx = static_cast<int>(nearbyint((sx - ix) * 16384)), wy = static_cast<int>(nearbyint((sy - iy) * 16384));
-            const int top = (static_cast<int>(src.get(ix, iy)) * (16384 - wx) + static_cast<int>(src.get(ix + 1, iy)) * wx) >> 8;
+            const int top = (static_cast<int>(src.get(0, ix, iy)) * (16384 - wx) + static_cast<int>(src.get(0, ix + 1, iy)) * wx) >> 8;
             const int bottom =
-                (static_cast<int>(src.get(ix, iy + 1)) * (16384 - wx) + static_cast<int>(src.get(ix + 1, iy + 1)) * wx) >> 8;
-            expected.set(x, y, 0, (top * (16384 - wy) + bottom * wy + 0x80000) >> 20);
+                (static_cast<int>(src.get(0, ix, iy + 1)) * (16384 - wx) + static_cast<int>(src.get(0, ix + 1, iy + 1)) * wx) >> 8;
+            expected.set(0, x, y, (top * (16384 - wy) + bottom * wy + 0x80000) >> 20);
         }
     }
     run(build.index, src, got, 0, spans, inv);
@@ -239,7 +237,7 @@ TEST_P(LinearKernels, U8PackedMembersMatchThePlanarOneOnWholeRows) {
             // Rows from y0 on: the walk starts its base at row y0.
             const int32_t y0 = dw % 3;
             const std::vector<WarpRowSpan> rows(dh - y0, WarpRowSpan{0, dw - 1});
-            auto sample = [&](int32_t x, int32_t y, int32_t k) {
+            auto sample = [&](int32_t k, int32_t x, int32_t y) {
                 return static_cast<double>((x * 89 + y * 37 + k * 101 + sw * dw) % 256);
             };
             WarpImage planar(make_pixel_format(type_u8, layout_3pl), sw, sh, 0);
@@ -254,7 +252,7 @@ TEST_P(LinearKernels, U8PackedMembersMatchThePlanarOneOnWholeRows) {
                 for (int32_t y = y0; y < dh; ++y)
                     for (int32_t x = 0; x < dw; ++x)
                         for (int32_t k = 0; k < got.samples; ++k)
-                            ASSERT_EQ(got.get(x, y, k), expected.get(x, y, k))
+                            ASSERT_EQ(got.get(k, x, y), expected.get(k, x, y))
                                 << "layout " << layout << " source " << sw << "x" << sh << " row of " << dw
                                 << " at " << x << "," << y << "," << k;
             }

@@ -17,7 +17,8 @@ namespace {
 using testing::run_kernel;
 using testing::SpanRows;
 using testing::table_kernel;
-using testing::TestImage;
+using testing::kernel_image;
+using testing::WarpImage;
 
 SpanRows full_rows(int32_t yFirst, int32_t rows, int32_t first, int32_t last) {
     SpanRows r;
@@ -33,14 +34,14 @@ TEST_P(NearestKernels, IdentityCopiesEveryFormatAndWritesOnlyTheSpans) {
     std::mt19937 rng(1);
     for (const auto& format : testing::kernel_formats()) {
         SCOPED_TRACE(format.name);
-        TestImage src(format.type_group, format.layout, 6, 5);
-        src.fill([&](int32_t, int32_t, int32_t) { return testing::random_sample(format.type_group, rng()); });
-        TestImage dst(format.type_group, format.layout, 6, 5, 0x5C);
-        const TestImage before = dst;
+        WarpImage src = kernel_image(format.type_group, format.layout, 6, 5);
+        src.fill_channels([&](int32_t, int32_t, int32_t) { return testing::random_sample(format.type_group, rng()); });
+        WarpImage dst = kernel_image(format.type_group, format.layout, 6, 5, 0x5C);
+        const WarpImage before = dst;
         SpanRows rows = full_rows(1, 3, 1, 4);  // rows 1..3, columns 1..4
         run_kernel(table_kernel(build.index, format.type_group, format.layout, nearest), src, dst, rows,
                    AffineCoeffs{1, 0, 0, 0, 1, 0});
-        TestImage expected = before;
+        WarpImage expected = before;
         for (int32_t y = 1; y <= 3; ++y)
             for (int32_t x = 1; x <= 4; ++x)
                 for (int32_t c = 0; c < src.channels; ++c)
@@ -65,9 +66,9 @@ TEST_P(NearestKernels, PositionsTakeTheNearestCellWithHalvesGoingUp) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
-        TestImage src(type_u8, layout_1ch, 6, 6);
-        src.fill([](int32_t, int32_t i, int32_t j) { return 10.0 * j + i; });
-        TestImage dst(type_u8, layout_1ch, 6, 6, 0xFF);
+        WarpImage src = kernel_image(type_u8, layout_1ch, 6, 6);
+        src.fill_channels([](int32_t, int32_t i, int32_t j) { return 10.0 * j + i; });
+        WarpImage dst = kernel_image(type_u8, layout_1ch, 6, 6, 0xFF);
         const SpanRows rows(c.y, {{c.x, c.x}});
         run_kernel(table_kernel(build.index, type_u8, layout_1ch, nearest), src, dst, rows, c.inverse);
         EXPECT_EQ(dst.get(0, c.x, c.y), 10.0 * c.j + c.i);
@@ -79,10 +80,10 @@ TEST_P(NearestKernels, EmptyRowsStayUntouchedAndStillAdvanceTheWalk) {
     // Nothing at all is touched when yLast < yFirst.
     kernel(nullptr, nullptr, 0, 0, 5, 4, nullptr, nullptr, SourceLimits{0, 0}, nullptr);
 
-    TestImage src(type_u16, layout_1ch, 8, 8);
-    src.fill([](int32_t, int32_t i, int32_t j) { return 100.0 * j + i; });
-    TestImage dst(type_u16, layout_1ch, 8, 8, 0x33);
-    const TestImage before = dst;
+    WarpImage src = kernel_image(type_u16, layout_1ch, 8, 8);
+    src.fill_channels([](int32_t, int32_t i, int32_t j) { return 100.0 * j + i; });
+    WarpImage dst = kernel_image(type_u16, layout_1ch, 8, 8, 0x33);
+    const WarpImage before = dst;
     const SpanRows rows(2, {{1, 3}, {5, 4}, {4, 3}, {2, 2}});  // rows 3 and 4 empty
     const AffineCoeffs m{1, 0.5, 0, 0, 1, -1};                 // row y starts at x + y/2, row y - 1
     run_kernel(kernel, src, dst, rows, m);
@@ -96,10 +97,10 @@ TEST_P(NearestKernels, F32SamplesArriveBitForBit) {
         0x7fc12345u, 0x7f801234u /* signalling */, 0xffc00001u, 0x7f800000u, 0xff800000u, 0x80000000u, 0x00000001u,
         0x3f800000u};
     for (int32_t layout : {layout_1ch, layout_3ch, layout_4pl}) {
-        TestImage src(type_f32, layout, 8, 1);
+        WarpImage src = kernel_image(type_f32, layout, 8, 1);
         for (int32_t i = 0; i < 8; ++i)
             for (int32_t c = 0; c < src.channels; ++c) memcpy(src.at(c, i, 0), &bits[(i + c) % 8], 4);
-        TestImage dst(type_f32, layout, 8, 1);
+        WarpImage dst = kernel_image(type_f32, layout, 8, 1);
         run_kernel(table_kernel(build.index, type_f32, layout, nearest), src, dst, full_rows(0, 1, 0, 7),
                    AffineCoeffs{1, 0, 0, 0, 1, 0});
         EXPECT_TRUE(dst.same_bytes(src)) << layout;
@@ -108,9 +109,9 @@ TEST_P(NearestKernels, F32SamplesArriveBitForBit) {
 
 // A source one pixel wide: every position inside it takes column 0.
 TEST_P(NearestKernels, OnePixelWideSource) {
-    TestImage src(type_u8, layout_3ch, 1, 6);
-    src.fill([](int32_t c, int32_t, int32_t j) { return 50.0 * c + j; });
-    TestImage dst(type_u8, layout_3ch, 4, 6, 0);
+    WarpImage src = kernel_image(type_u8, layout_3ch, 1, 6);
+    src.fill_channels([](int32_t c, int32_t, int32_t j) { return 50.0 * c + j; });
+    WarpImage dst = kernel_image(type_u8, layout_3ch, 4, 6, 0);
     // x' = 1e-14 - x/8: from just beyond column 0 to -3/8.
     run_kernel(table_kernel(build.index, type_u8, layout_3ch, nearest), src, dst, full_rows(0, 6, 0, 3),
                AffineCoeffs{-0.125, 0, 1e-14, 0, 1, 0});
@@ -126,14 +127,14 @@ TEST_P(NearestKernels, TheLimitsAreNotRead) {
     const SourceLimits others[] = {{0, 0}, {-1, -1}, {2, 1}, {INT32_MAX, INT32_MAX}};
     for (const auto& format : testing::kernel_formats()) {
         SCOPED_TRACE(format.name);
-        TestImage src(format.type_group, format.layout, 9, 7);
-        src.fill([&](int32_t, int32_t, int32_t) { return testing::random_sample(format.type_group, rng()); });
+        WarpImage src = kernel_image(format.type_group, format.layout, 9, 7);
+        src.fill_channels([&](int32_t, int32_t, int32_t) { return testing::random_sample(format.type_group, rng()); });
         const AffineCoeffs m = testing::turn_about_centre(23.0, 1.4, 9, 7, 12, 10);
         const SpanRows rows = testing::spans_inside(m, 12, 10, 8, 6);
-        TestImage own(format.type_group, format.layout, 12, 10, 0x44);
+        WarpImage own = kernel_image(format.type_group, format.layout, 12, 10, 0x44);
         run_kernel(table_kernel(build.index, format.type_group, format.layout, nearest), src, own, rows, m);
         for (const SourceLimits& limits : others) {
-            TestImage dst(format.type_group, format.layout, 12, 10, 0x44);
+            WarpImage dst = kernel_image(format.type_group, format.layout, 12, 10, 0x44);
             run_kernel(table_kernel(build.index, format.type_group, format.layout, nearest), src, dst, rows, m,
                        limits);
             EXPECT_TRUE(dst.same_bytes(own)) << limits.xMax << "," << limits.yMax;
@@ -147,12 +148,12 @@ TEST_P(NearestKernels, EveryBuildGivesTheSameBytes) {
     std::mt19937 rng(4);
     for (const auto& format : testing::kernel_formats()) {
         SCOPED_TRACE(format.name);
-        TestImage src(format.type_group, format.layout, 23, 17);
-        src.fill([&](int32_t, int32_t, int32_t) { return testing::random_sample(format.type_group, rng()); });
+        WarpImage src = kernel_image(format.type_group, format.layout, 23, 17);
+        src.fill_channels([&](int32_t, int32_t, int32_t) { return testing::random_sample(format.type_group, rng()); });
         const AffineCoeffs m = testing::turn_about_centre(17.0, 1.3, 23, 17, 30, 26);
         const SpanRows rows = testing::spans_inside(m, 30, 26, 22, 16);
         const auto result_of = [&](int b) {
-            TestImage dst(format.type_group, format.layout, 30, 26, 0x44);
+            WarpImage dst = kernel_image(format.type_group, format.layout, 30, 26, 0x44);
             testing::KernelDestination d(dst, rows.yFirst);
             const std::vector<void*> moved = d.moved;
             std::vector<float> scratch(60);
@@ -162,7 +163,7 @@ TEST_P(NearestKernels, EveryBuildGivesTheSameBytes) {
             EXPECT_EQ(d.moved, moved);
             return dst;
         };
-        TestImage out = result_of(build.index);
+        WarpImage out = result_of(build.index);
         EXPECT_TRUE(out.same_bytes(result_of(0))) << "against the SSE2 build";
         // And the covered pixels are the source cells of the rounded positions.
         for (int32_t y = 0; y < 26; ++y) {
