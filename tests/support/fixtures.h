@@ -20,7 +20,7 @@
 
 #include "tests/support/builds.h"
 #include "warp/dispatch/cpu_level.h"
-#include "warp/engine/contract.h"
+#include "warp/contract.h"
 
 namespace qmv::testing {
 

@@ -14,6 +14,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
@@ -140,10 +141,17 @@ inline std::set<std::pair<int, int>> changed_pixels(const WarpImage& before, con
     return changed;
 }
 
-// The 24 valid pixel_format codes, and those of u8, f32 and u16.
-constexpr int32_t kAllPixelFormats[] = {0,  1,  2,  3,  4,  5,  8,  9,  10, 11, 12, 13,
-                                        16, 17, 18, 19, 20, 21, 24, 25, 26, 27, 28, 29};
-constexpr int32_t kIntegerAndF32Formats[] = {0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 16, 17, 18, 19, 20, 21};
+// Codes of the formats of a list, in code order.
+inline std::vector<int32_t> in_code_order(std::vector<int32_t> codes) {
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}
+#define QMV_FORMAT_CODE_(unused, type, layout) make_pixel_format(type_##type, layout_##layout),
+// The 24 valid pixel_format codes, and the 18 of u8, f32 and u16.
+inline const std::vector<int32_t> kAllPixelFormats = in_code_order({QMV_PIXEL_FORMATS(QMV_FORMAT_CODE_, ~)});
+inline const std::vector<int32_t> kIntegerAndF32Formats =
+    in_code_order({QMV_PIXEL_FORMATS_U8_F32_U16(QMV_FORMAT_CODE_, ~)});
+#undef QMV_FORMAT_CODE_
 
 }  // namespace qmv::testing
 

@@ -28,6 +28,8 @@ struct Format {
     int32_t written;  // bytes a copy writes per pixel and plane
 };
 
+// The sizes of a format as this test states them, apart from the list of
+// formats that the copies are made from.
 Format describe(int32_t code) {
     static const int32_t kElement[4] = {1, 4, 2, 8};
     static const int32_t kSamples[6] = {1, 3, 4, 1, 4, 1};
@@ -41,14 +43,6 @@ Format describe(int32_t code) {
     f.pitch = kSamples[f.layout] * f.element;
     f.written = kWritten[f.layout] * f.element;
     return f;
-}
-
-std::vector<int32_t> all_formats() {
-    std::vector<int32_t> codes;
-    for (int32_t type_group = 0; type_group < 4; ++type_group) {
-        for (int32_t layout = 0; layout < kLayoutCount; ++layout) codes.push_back(make_pixel_format(type_group, layout));
-    }
-    return codes;
 }
 
 // An image of one format, rows `pad` bytes longer than their pixels,
@@ -144,7 +138,7 @@ QMV_INSTANTIATE_PER_BUILD(RightAnglePath);
 
 TEST_P(RightAnglePath, EveryFormatAndAngleMatchesThePerPixelReference) {
     const auto rotate = QMV_PER_BUILD(rotate_region);
-    for (int32_t code : all_formats()) {
+    for (int32_t code : testing::kAllPixelFormats) {
         SCOPED_TRACE(code);
         const Format f = describe(code);
         for (const Geometry& g : kGeometries) {

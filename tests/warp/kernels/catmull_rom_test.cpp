@@ -567,42 +567,5 @@ TEST_P(CatmullRomWarp, EmptyRowRangeTouchesNothing) {
     }
 }
 
-// Every build's table holds that build's named kernels in the Catmull-Rom
-// column and the f64 rows.
-TEST(CatmullRomTable, EntriesAreTheNamedKernelsOfEachBuild) {
-#define QMV_EXPECT_ENTRY(interp, type, layout)                                                             \
-    EXPECT_EQ(table[warp_kernel_index(make_pixel_format(type_##type, layout_##layout), interp)],            \
-              &bns::warp_row_##interp##_##type##_##layout)                                                   \
-        << #interp " " #type " " #layout;
-#define QMV_MINE_catmull_rom_u8 QMV_EXPECT_ENTRY
-#define QMV_MINE_catmull_rom_f32 QMV_EXPECT_ENTRY
-#define QMV_MINE_catmull_rom_u16 QMV_EXPECT_ENTRY
-#define QMV_MINE_catmull_rom_f64 QMV_EXPECT_ENTRY
-#define QMV_MINE_nearest_f64 QMV_EXPECT_ENTRY
-#define QMV_MINE_linear_f64 QMV_EXPECT_ENTRY
-#define QMV_MINE_cubic_f64 QMV_EXPECT_ENTRY
-#define QMV_MINE_nearest_u8(...)
-#define QMV_MINE_nearest_f32(...)
-#define QMV_MINE_nearest_u16(...)
-#define QMV_MINE_linear_u8(...)
-#define QMV_MINE_linear_f32(...)
-#define QMV_MINE_linear_u16(...)
-#define QMV_MINE_cubic_u8(...)
-#define QMV_MINE_cubic_f32(...)
-#define QMV_MINE_cubic_u16(...)
-#define QMV_CHECK_ENTRY(interp, type, layout) QMV_MINE_##interp##_##type(interp, type, layout)
-#define QMV_CHECK_BUILD(build, index)                                 \
-    {                                                                 \
-        SCOPED_TRACE(#build);                                         \
-        namespace bns = ::qmv::build;                                 \
-        const WarpRowKernel* table = bns::warp_kernel_table;          \
-        QMV_WARP_KERNELS(QMV_CHECK_ENTRY)                             \
-    }
-    QMV_FOR_EACH_BUILD(QMV_CHECK_BUILD)
-#undef QMV_CHECK_BUILD
-#undef QMV_CHECK_ENTRY
-#undef QMV_EXPECT_ENTRY
-}
-
 }  // namespace
 }  // namespace qmv

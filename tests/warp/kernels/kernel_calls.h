@@ -6,6 +6,7 @@
 
 #include <math.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -20,15 +21,15 @@ struct FormatInfo {
     const char* name;
 };
 
-// The 18 formats of the u8, f32 and u16 row kernels.
+// The 18 formats of the u8, f32 and u16 row kernels, in code order.
 inline std::vector<FormatInfo> kernel_formats() {
-    static const char* const names[3][6] = {{"u8_1ch", "u8_3ch", "u8_3of4ch", "u8_3pl", "u8_4ch", "u8_4pl"},
-                                            {"f32_1ch", "f32_3ch", "f32_3of4ch", "f32_3pl", "f32_4ch", "f32_4pl"},
-                                            {"u16_1ch", "u16_3ch", "u16_3of4ch", "u16_3pl", "u16_4ch", "u16_4pl"}};
-    std::vector<FormatInfo> out;
-    for (int32_t t = 0; t < 3; ++t)
-        for (int32_t l = 0; l < kLayoutCount; ++l) out.push_back({t, l, names[t][l]});
-    return out;
+#define QMV_KERNEL_FORMAT_(unused, type, layout) {type_##type, layout_##layout, #type "_" #layout},
+    std::vector<FormatInfo> formats = {QMV_PIXEL_FORMATS_U8_F32_U16(QMV_KERNEL_FORMAT_, ~)};
+#undef QMV_KERNEL_FORMAT_
+    std::sort(formats.begin(), formats.end(), [](const FormatInfo& a, const FormatInfo& b) {
+        return make_pixel_format(a.type_group, a.layout) < make_pixel_format(b.type_group, b.layout);
+    });
+    return formats;
 }
 
 // An image of the kernel tests: every byte `fill` to begin with, rows three

@@ -21,5 +21,24 @@ TEST_P(KernelTable, EveryEntryIsBuiltAndTouchesNothingWithoutRows) {
     }
 }
 
+// Every entry of every build's table is that build's named kernel of its
+// format and interpolation.
+TEST(KernelTableEntries, AreTheNamedKernelsOfEachBuild) {
+#define QMV_EXPECT_ENTRY(interp, type, layout)                                                  \
+    EXPECT_EQ(table[warp_kernel_index(make_pixel_format(type_##type, layout_##layout), interp)], \
+              &bns::warp_row_##interp##_##type##_##layout)                                        \
+        << #interp " " #type " " #layout;
+#define QMV_CHECK_BUILD(build, index)                        \
+    {                                                        \
+        SCOPED_TRACE(#build);                                \
+        namespace bns = ::qmv::build;                        \
+        const WarpRowKernel* table = bns::warp_kernel_table; \
+        QMV_WARP_KERNELS(QMV_EXPECT_ENTRY)                   \
+    }
+    QMV_FOR_EACH_BUILD(QMV_CHECK_BUILD)
+#undef QMV_CHECK_BUILD
+#undef QMV_EXPECT_ENTRY
+}
+
 }  // namespace
 }  // namespace qmv
