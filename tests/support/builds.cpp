@@ -2,13 +2,14 @@
 
 namespace qmv::testing {
 
+// The processor feature each build needs, as the build list names it.
 bool build_runnable(int index) {
     __builtin_cpu_init();
     switch (index) {
-        case 0: return __builtin_cpu_supports("sse2");
-        case 1: return __builtin_cpu_supports("ssse3");
-        case 2: return __builtin_cpu_supports("sse4.1");
-        case 3: return __builtin_cpu_supports("avx");
+#define QMV_BUILD_RUNNABLE_(token, i) \
+    case i: return __builtin_cpu_supports(QMV_BUILD_FEATURE_##token);
+        QMV_FOR_EACH_BUILD(QMV_BUILD_RUNNABLE_)
+#undef QMV_BUILD_RUNNABLE_
         default: return false;
     }
 }

@@ -6,24 +6,24 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "warp/contract.h"
+#include "warp/pixel_formats.h"
 
 namespace qmv::testing {
 
-inline bool layout_is_planar(int32_t layout) { return layout == layout_3pl || layout == layout_4pl; }
+// How a layout lays out its samples, from the rows of the one list of layouts.
+inline bool layout_is_planar(int32_t layout) { return is_planar_layout(layout); }
 // Byte blocks of an image: one per plane, one for interleaved layouts.
-inline int32_t layout_planes(int32_t layout) { return layout == layout_3pl ? 3 : layout == layout_4pl ? 4 : 1; }
+inline int32_t layout_planes(int32_t layout) { return is_planar_layout(layout) ? pixel_samples(layout) : 1; }
 // Samples of one pixel in memory (3of4ch: four), per plane for planar layouts.
-inline int32_t layout_pixel_samples(int32_t layout) {
-    return layout == layout_3ch ? 3 : (layout == layout_3of4ch || layout == layout_4ch) ? 4 : 1;
-}
+inline int32_t layout_pixel_samples(int32_t layout) { return is_planar_layout(layout) ? 1 : pixel_samples(layout); }
 // Samples a kernel writes per pixel: its channels, or one per plane.
-inline int32_t layout_written_samples(int32_t layout) {
-    return layout == layout_1ch ? 1 : (layout == layout_4ch || layout == layout_4pl) ? 4 : 3;
-}
+inline int32_t layout_written_samples(int32_t layout) { return written_samples(layout); }
 inline const char* layout_name(int32_t layout) {
-    static const char* const names[] = {"1ch", "3ch", "3of4ch", "3pl", "4ch", "4pl"};
-    return names[layout];
+#define QMV_LAYOUT_NAME_(unused, name, code, samples, written) \
+    if (layout == code) return #name;
+    QMV_LAYOUTS(QMV_LAYOUT_NAME_, ~)
+#undef QMV_LAYOUT_NAME_
+    return "no layout";
 }
 
 inline double read_sample(int32_t type_group, const unsigned char* p) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/builds.h"
-#include "tests/warp/samples.h"
+#include "tests/support/fixtures.h"
+#include "tests/warp/warp_image.h"
 #include "warp/coords/coord_list.h"
 
 namespace qmv::testing {
@@ -54,64 +54,24 @@ inline const std::vector<CoordKernel<LinearBoundedFn>> kLinearBoundedKernels = {
     QMV_COORD_FORMATS(QMV_COORD_TEST_ENTRY, linear_bounded)};
 #undef QMV_COORD_TEST_ENTRY
 
-// A source image whose buffers hold exactly its pixels, so that a read
+// A source image whose blocks hold exactly its pixels, so that a read
 // outside it is caught by the address sanitizer. With flip_rows the row
 // step is negative: row r lies r * row bytes below row 0.
-class CoordImage {
-public:
-    CoordImage(CoordFormat format, int32_t width, int32_t height, bool flip_rows = false)
-        : format_(format), width_(width), height_(height), row_bytes_(width * format.pixel_bytes()), flip_(flip_rows) {
-        for (int32_t p = 0; p < format.planes(); ++p) planes_.emplace_back(static_cast<size_t>(row_bytes_) * height);
-        for (auto& plane : planes_)
-            origins_.push_back(plane.data() + (flip_ ? static_cast<size_t>(row_bytes_) * (height - 1) : 0));
-    }
-    CoordImage(const CoordImage&) = delete;
-    CoordImage& operator=(const CoordImage&) = delete;
+inline WarpImage coord_image(CoordFormat format, int32_t width, int32_t height, bool flip_rows = false) {
+    return WarpImage(make_pixel_format(format.type, format.layout), width, height, 0, 0,
+                     flip_rows ? RowOrder::bottom_up : RowOrder::top_down);
+}
 
-    const void* src() const { return format_.planar() ? static_cast<const void*>(origins_.data()) : origins_[0]; }
-    int32_t step() const { return flip_ ? -row_bytes_ : row_bytes_; }
-    int32_t width() const { return width_; }
-    int32_t height() const { return height_; }
-
-    // Sample k of pixel (c, r): channel k of an interleaved pixel, or plane k.
-    unsigned char* at(int32_t k, int32_t c, int32_t r) {
-        const int32_t plane = format_.planar() ? k : 0;
-        const int32_t sample = format_.planar() ? 0 : k;
-        return origins_[plane] + static_cast<ptrdiff_t>(r) * step() +
-               (static_cast<ptrdiff_t>(c) * format_.samples_per_pixel() + sample) * format_.sample_bytes();
-    }
-    const unsigned char* at(int32_t k, int32_t c, int32_t r) const {
-        return const_cast<CoordImage*>(this)->at(k, c, r);
-    }
-
-    double value(int32_t k, int32_t c, int32_t r) const { return read_sample(format_.type, at(k, c, r)); }
-    void set(int32_t k, int32_t c, int32_t r, double v) { write_sample(format_.type, at(k, c, r), v); }
-
-    // Every sample of every pixel (the fourth of 3of4ch included).
-    template <class Fn>
-    void fill(Fn value_of) {
-        const int32_t samples = format_.planar() ? format_.planes() : format_.samples_per_pixel();
-        for (int32_t r = 0; r < height_; ++r)
-            for (int32_t c = 0; c < width_; ++c)
-                for (int32_t k = 0; k < samples; ++k) set(k, c, r, value_of(k, c, r));
-    }
-
-    void fill_random(std::mt19937& rng) {
-        std::uniform_int_distribution<int> u8(0, 255), u16(0, 65535), f32(-4000, 4000);
-        fill([&](int32_t, int32_t, int32_t) -> double {
-            if (format_.type == type_u8) return u8(rng);
-            if (format_.type == type_u16) return u16(rng);
-            return f32(rng) / 16.0;
-        });
-    }
-
-private:
-    CoordFormat format_;
-    int32_t width_, height_, row_bytes_;
-    bool flip_;
-    std::vector<std::vector<unsigned char>> planes_;
-    std::vector<unsigned char*> origins_;
-};
+// Random samples of the image's type in every sample (the fourth of 3of4ch
+// included).
+inline void fill_random(WarpImage& image, std::mt19937& rng) {
+    std::uniform_int_distribution<int> u8(0, 255), u16(0, 65535), f32(-4000, 4000);
+    image.fill([&](int32_t, int32_t, int32_t) -> double {
+        if (image.type == type_u8) return u8(rng);
+        if (image.type == type_u16) return u16(rng);
+        return f32(rng) / 16.0;
+    });
+}
 
 // A destination run of n pixels, every byte preset to a marker, so that a
 // test sees which samples were written.

@@ -25,46 +25,37 @@ struct Limits {
     int32_t xLo, yLo, xHi, yHi;
 };
 
-Limits whole_image(const CoordImage& image) {
-    const int32_t xMax = image.width() - 1, yMax = image.height() - 1;
+Limits whole_image(const WarpImage& image) {
+    const int32_t xMax = image.width - 1, yMax = image.height - 1;
     return {xMax, yMax, 0, 0, xMax, yMax};
 }
 
-void call(LinearFn fn, const CoordImage& image, CoordRun& run, const std::vector<float>& xs,
+void call(LinearFn fn, const WarpImage& image, CoordRun& run, const std::vector<float>& xs,
           const std::vector<float>& ys, const Limits& l) {
-    fn(image.src(), image.step(), run.dst(), xs.data(), ys.data(), static_cast<int32_t>(xs.size()), l.xMax, l.yMax);
+    fn(image.arg(), image.step, run.dst(), xs.data(), ys.data(), static_cast<int32_t>(xs.size()), l.xMax, l.yMax);
 }
-void call(LinearBoundedFn fn, const CoordImage& image, CoordRun& run, const std::vector<float>& xs,
+void call(LinearBoundedFn fn, const WarpImage& image, CoordRun& run, const std::vector<float>& xs,
           const std::vector<float>& ys, const Limits& l) {
-    fn(image.src(), image.step(), run.dst(), xs.data(), ys.data(), static_cast<int32_t>(xs.size()), l.xLo, l.yLo, l.xHi,
+    fn(image.arg(), image.step, run.dst(), xs.data(), ys.data(), static_cast<int32_t>(xs.size()), l.xLo, l.yLo, l.xHi,
        l.yHi);
 }
 
-// Runs a member on every build this processor has, checks that all builds
-// wrote the same bytes and hands the first build's run to `check`.
+// Runs a member of one build, checks that it wrote the SSE2 build's bytes
+// and hands its run to `check`.
 template <class Kernel>
-void run_every_build(const Kernel& kernel, const CoordImage& image, const std::vector<float>& xs,
-                     const std::vector<float>& ys, const Limits& limits, const std::function<void(CoordRun&)>& check) {
+void run_build(int build, const Kernel& kernel, const WarpImage& image, const std::vector<float>& xs,
+               const std::vector<float>& ys, const Limits& limits, const std::function<void(CoordRun&)>& check) {
     const int32_t n = static_cast<int32_t>(xs.size());
-    CoordRun first(kernel.format, n);
-    bool have_first = false;
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        if (!have_first) {
-            call(kernel.per_build[build.index], image, first, xs, ys, limits);
-            have_first = true;
-            continue;
-        }
-        CoordRun run(kernel.format, n);
-        call(kernel.per_build[build.index], image, run, xs, ys, limits);
-        EXPECT_EQ(run.bytes(), first.bytes());
-    }
-    check(first);
+    CoordRun run(kernel.format, n), sse2(kernel.format, n);
+    call(kernel.per_build[build], image, run, xs, ys, limits);
+    call(kernel.per_build[0], image, sse2, xs, ys, limits);
+    EXPECT_EQ(run.bytes(), sse2.bytes()) << "against the SSE2 build";
+    check(run);
 }
 
 // Per-pixel reference, inside the contract: the block at the truncated
 // position with the edge rule, then the blend of the sample type.
-void reference_linear(const CoordImage& image, CoordFormat format, bool bounded, CoordRun& run,
+void reference_linear(const WarpImage& image, CoordFormat format, bool bounded, CoordRun& run,
                       const std::vector<float>& xs, const std::vector<float>& ys, const Limits& l) {
     const int32_t n = static_cast<int32_t>(xs.size());
     const int32_t edgeX = bounded ? l.xHi : l.xMax, edgeY = bounded ? l.yHi : l.yMax;
@@ -76,8 +67,8 @@ void reference_linear(const CoordImage& image, CoordFormat format, bool bounded,
         if (r == edgeY) --r;
         const float fx = x - static_cast<float>(c), fy = y - static_cast<float>(r);
         for (int32_t k = 0; k < format.channels(); ++k) {
-            const double a = image.value(k, c, r), b = image.value(k, c + 1, r);
-            const double cc = image.value(k, c, r + 1), d = image.value(k, c + 1, r + 1);
+            const double a = image.get(k, c, r), b = image.get(k, c + 1, r);
+            const double cc = image.get(k, c, r + 1), d = image.get(k, c + 1, r + 1);
             unsigned char* out = run.at(k, i);
             if (format.type == type_u8) {
                 float ax = fx * 16384.0f, ay = fy * 16384.0f;
@@ -142,25 +133,31 @@ void contract_positions(std::mt19937& rng, const Limits& l, bool beyond_edge, in
     }
 }
 
-TEST(CoordRowLinear, EveryMemberMatchesThePerPixelLoop) {
+class CoordRowLinear : public PerBuild {};
+QMV_INSTANTIATE_PER_BUILD(CoordRowLinear);
+
+TEST_P(CoordRowLinear, EveryMemberMatchesThePerPixelLoop) {
     std::mt19937 rng(21);
     for (const auto& kernel : kLinearKernels) {
         SCOPED_TRACE(kernel.name);
         for (bool flip : {false, true}) {
-            CoordImage image(kernel.format, 6, 5, flip);
-            image.fill_random(rng);
+            WarpImage image = coord_image(kernel.format, 6, 5, flip);
+            fill_random(image, rng);
             const Limits limits = whole_image(image);
             std::vector<float> xs, ys;
             contract_positions(rng, limits, kernel.format.type != type_f32, 50, xs, ys);
             CoordRun expected(kernel.format, 50);
             reference_linear(image, kernel.format, false, expected, xs, ys, limits);
-            run_every_build(kernel, image, xs, ys, limits,
+            run_build(build.index, kernel, image, xs, ys, limits,
                             [&](CoordRun& run) { EXPECT_EQ(run.bytes(), expected.bytes()); });
         }
     }
 }
 
-TEST(CoordRowLinearBounded, EveryMemberMatchesThePerPixelLoopAndSkipsOutsideTheRectangle) {
+class CoordRowLinearBounded : public PerBuild {};
+QMV_INSTANTIATE_PER_BUILD(CoordRowLinearBounded);
+
+TEST_P(CoordRowLinearBounded, EveryMemberMatchesThePerPixelLoopAndSkipsOutsideTheRectangle) {
     std::mt19937 rng(22);
     const Limits limits{0, 0, 1, 1, 4, 3};
     std::uniform_real_distribution<float> fx(0.5f, 4.5f), fy(0.5f, 3.5f);
@@ -178,11 +175,11 @@ TEST(CoordRowLinearBounded, EveryMemberMatchesThePerPixelLoopAndSkipsOutsideTheR
     const int32_t tail = static_cast<int32_t>(xs.size() - std::size(edges_x));
     for (const auto& kernel : kLinearBoundedKernels) {
         SCOPED_TRACE(kernel.name);
-        CoordImage image(kernel.format, 6, 5);
-        image.fill_random(rng);
+        WarpImage image = coord_image(kernel.format, 6, 5);
+        fill_random(image, rng);
         CoordRun expected(kernel.format, static_cast<int32_t>(xs.size()));
         reference_linear(image, kernel.format, true, expected, xs, ys, limits);
-        run_every_build(kernel, image, xs, ys, limits, [&](CoordRun& run) {
+        run_build(build.index, kernel, image, xs, ys, limits, [&](CoordRun& run) {
             EXPECT_EQ(run.bytes(), expected.bytes());
             EXPECT_FALSE(run.untouched(0, tail));
             EXPECT_FALSE(run.untouched(0, tail + 1));
@@ -194,7 +191,7 @@ TEST(CoordRowLinearBounded, EveryMemberMatchesThePerPixelLoopAndSkipsOutsideTheR
 
 // One value per pixel of a small image, the same in every channel.
 template <class Fn>
-void fill_all_channels(CoordImage& image, Fn value_of) {
+void fill_all_channels(WarpImage& image, Fn value_of) {
     image.fill([&](int32_t, int32_t c, int32_t r) { return value_of(c, r); });
 }
 
@@ -207,7 +204,10 @@ void for_each_member(int32_t type, const Fn& body) {
         if (kernel.format.type == type) body(kernel, true);
 }
 
-TEST(CoordRowLinearU8, WorkedValuesOfTheQ14Blend) {
+class CoordRowLinearU8 : public PerBuild {};
+QMV_INSTANTIATE_PER_BUILD(CoordRowLinearU8);
+
+TEST_P(CoordRowLinearU8, WorkedValuesOfTheQ14Blend) {
     const struct {
         const char* what;
         double a, b, c, d;  // (1, 1), (2, 1), (1, 2), (2, 2)
@@ -224,13 +224,13 @@ TEST(CoordRowLinearU8, WorkedValuesOfTheQ14Blend) {
         SCOPED_TRACE(kernel.name);
         for (const auto& t : cases) {
             SCOPED_TRACE(t.what);
-            CoordImage image(kernel.format, 4, 4);
+            WarpImage image = coord_image(kernel.format, 4, 4);
             fill_all_channels(image, [&](int32_t c, int32_t r) {
                 if (r == 1 || r == 0) return c <= 1 ? t.a : t.b;
                 return c <= 1 ? t.c : t.d;
             });
             const std::vector<float> xs(3, t.x), ys(3, t.y);
-            run_every_build(kernel, image, xs, ys, whole_image(image), [&](CoordRun& run) {
+            run_build(build.index, kernel, image, xs, ys, whole_image(image), [&](CoordRun& run) {
                 for (int32_t i = 0; i < 3; ++i)
                     for (int32_t k = 0; k < kernel.format.channels(); ++k) EXPECT_EQ(run.value(k, i), t.expected);
             });
@@ -240,10 +240,10 @@ TEST(CoordRowLinearU8, WorkedValuesOfTheQ14Blend) {
 
 // The last column and row take the full weight through the edge rule; the
 // kind without a test repeats them up to one pixel beyond.
-TEST(CoordRowLinearU8, LastColumnAndRowAreReachedExactlyAndRepeatedBeyond) {
+TEST_P(CoordRowLinearU8, LastColumnAndRowAreReachedExactlyAndRepeatedBeyond) {
     for_each_member(type_u8, [&](const auto& kernel, bool bounded) {
         SCOPED_TRACE(kernel.name);
-        CoordImage image(kernel.format, 4, 3);
+        WarpImage image = coord_image(kernel.format, 4, 3);
         fill_all_channels(image, [](int32_t c, int32_t r) { return 20 * r + 3 * c + 1; });
         const Limits limits = whole_image(image);
         std::vector<float> xs = {3.0f, 1.5f, 3.0f}, ys = {1.0f, 2.0f, 2.0f};
@@ -253,23 +253,26 @@ TEST(CoordRowLinearU8, LastColumnAndRowAreReachedExactlyAndRepeatedBeyond) {
             ys.insert(ys.end(), {1.0f, 2.99f, 2.5f});
             expected.insert(expected.end(), {30, 44, 50});
         }
-        run_every_build(kernel, image, xs, ys, limits, [&](CoordRun& run) {
+        run_build(build.index, kernel, image, xs, ys, limits, [&](CoordRun& run) {
             for (size_t i = 0; i < xs.size(); ++i)
                 EXPECT_EQ(run.value(0, static_cast<int32_t>(i)), expected[i]) << xs[i] << ", " << ys[i];
         });
     });
 }
 
-TEST(CoordRowLinearF32, OrderOfOperationsDecidesTheStoredValue) {
+class CoordRowLinearF32 : public PerBuild {};
+QMV_INSTANTIATE_PER_BUILD(CoordRowLinearF32);
+
+TEST_P(CoordRowLinearF32, OrderOfOperationsDecidesTheStoredValue) {
     const float first = 1.8900001049041748f, last = 1.8899999856948853f;
     ASSERT_NE(first, last);
     for_each_member(type_f32, [&](const auto& kernel, bool bounded) {
         SCOPED_TRACE(kernel.name);
-        CoordImage image(kernel.format, 4, 3);
+        WarpImage image = coord_image(kernel.format, 4, 3);
         fill_all_channels(image, [](int32_t c, int32_t r) { return c == 3 && r == 2 ? 3.0 : 0.0; });
         for (int32_t n : {1, 3}) {
             const std::vector<float> xs(n, 2.7f), ys(n, 1.9f);
-            run_every_build(kernel, image, xs, ys, whole_image(image), [&](CoordRun& run) {
+            run_build(build.index, kernel, image, xs, ys, whole_image(image), [&](CoordRun& run) {
                 for (int32_t i = 0; i < n; ++i) {
                     // Columns first only for the last pixel of the 1ch kind without a test.
                     const bool columns_first = !bounded && kernel.format.layout == layout_1ch && i == n - 1;
@@ -281,36 +284,36 @@ TEST(CoordRowLinearF32, OrderOfOperationsDecidesTheStoredValue) {
     });
 }
 
-TEST(CoordRowLinearF32, EdgeColumnAndExtrapolation) {
+TEST_P(CoordRowLinearF32, EdgeColumnAndExtrapolation) {
     for_each_member(type_f32, [&](const auto& kernel, bool bounded) {
         SCOPED_TRACE(kernel.name);
         const bool weight_form = kernel.format.layout == layout_1ch;
         // x on the edge column: (B - A) * 1 + A loses B next to 1e30.
-        CoordImage image(kernel.format, 4, 2);
+        WarpImage image = coord_image(kernel.format, 4, 2);
         fill_all_channels(image, [](int32_t c, int32_t) { return c == 2 ? 1e30 : c == 3 ? 1.0 : 5.0; });
         const std::vector<float> xs = {3.0f}, ys = {1.0f};
-        run_every_build(kernel, image, xs, ys, whole_image(image), [&](CoordRun& run) {
+        run_build(build.index, kernel, image, xs, ys, whole_image(image), [&](CoordRun& run) {
             for (int32_t k = 0; k < kernel.format.channels(); ++k) EXPECT_EQ(run.value(k, 0), weight_form ? 1.0 : 0.0);
         });
         if (bounded) return;
         // Half a pixel past the last column: the weights are not capped.
-        CoordImage ramp(kernel.format, 4, 2);
+        WarpImage ramp = coord_image(kernel.format, 4, 2);
         fill_all_channels(ramp, [](int32_t c, int32_t) { return c == 2 ? 1.0 : c == 3 ? 2.0 : 0.0; });
         const std::vector<float> past = {3.5f, 3.5f}, rows = {0.0f, 0.5f};
-        run_every_build(kernel, ramp, past, rows, whole_image(ramp), [&](CoordRun& run) {
+        run_build(build.index, kernel, ramp, past, rows, whole_image(ramp), [&](CoordRun& run) {
             for (int32_t i = 0; i < 2; ++i)
                 for (int32_t k = 0; k < kernel.format.channels(); ++k) EXPECT_EQ(run.value(k, i), 2.5);
         });
     });
 }
 
-TEST(CoordRowLinearF32, NonFiniteSamplesPropagate) {
+TEST_P(CoordRowLinearF32, NonFiniteSamplesPropagate) {
     for_each_member(type_f32, [&](const auto& kernel, bool) {
         SCOPED_TRACE(kernel.name);
-        CoordImage image(kernel.format, 3, 2);
+        WarpImage image = coord_image(kernel.format, 3, 2);
         fill_all_channels(image, [](int32_t c, int32_t r) { return c == 1 && r == 1 ? HUGE_VAL : 1.0; });
         const std::vector<float> xs = {0.0f, 0.5f}, ys = {0.0f, 0.0f};  // weight 0 on the infinity
-        run_every_build(kernel, image, xs, ys, whole_image(image), [&](CoordRun& run) {
+        run_build(build.index, kernel, image, xs, ys, whole_image(image), [&](CoordRun& run) {
             for (int32_t k = 0; k < kernel.format.channels(); ++k) {
                 EXPECT_FALSE(std::isfinite(run.value(k, 0)));
                 EXPECT_FALSE(std::isfinite(run.value(k, 1)));
@@ -319,17 +322,20 @@ TEST(CoordRowLinearF32, NonFiniteSamplesPropagate) {
     });
 }
 
-TEST(CoordRowLinearU16, OrderOfOperationsDecidesTheStoredValue) {
+class CoordRowLinearU16 : public PerBuild {};
+QMV_INSTANTIATE_PER_BUILD(CoordRowLinearU16);
+
+TEST_P(CoordRowLinearU16, OrderOfOperationsDecidesTheStoredValue) {
     for_each_member(type_u16, [&](const auto& kernel, bool bounded) {
         SCOPED_TRACE(kernel.name);
-        CoordImage image(kernel.format, 5, 4);
+        WarpImage image = coord_image(kernel.format, 5, 4);
         fill_all_channels(image, [](int32_t c, int32_t r) {
             const double block[2][2] = {{46309, 24182}, {39713, 6833}};
             return c >= 2 && c <= 3 && r >= 1 && r <= 2 ? block[r - 1][c - 2] : 0.0;
         });
         for (int32_t n : {1, 2, 4}) {
             const std::vector<float> xs(n, 2.2421588897705078125f), ys(n, 1.0344841480255126953125f);
-            run_every_build(kernel, image, xs, ys, whole_image(image), [&](CoordRun& run) {
+            run_build(build.index, kernel, image, xs, ys, whole_image(image), [&](CoordRun& run) {
                 for (int32_t i = 0; i < n; ++i) {
                     double expected = 40634;  // difference form and columns first
                     if (kernel.format.layout == layout_1ch && (bounded || i < n - 1)) expected = 40633;
@@ -341,7 +347,7 @@ TEST(CoordRowLinearU16, OrderOfOperationsDecidesTheStoredValue) {
     });
 }
 
-TEST(CoordRowLinearU16, TiesGoToEvenAndFullSamplesStayFull) {
+TEST_P(CoordRowLinearU16, TiesGoToEvenAndFullSamplesStayFull) {
     const struct {
         double left, right;
         float x;
@@ -354,10 +360,10 @@ TEST(CoordRowLinearU16, TiesGoToEvenAndFullSamplesStayFull) {
     for_each_member(type_u16, [&](const auto& kernel, bool) {
         SCOPED_TRACE(kernel.name);
         for (const auto& t : cases) {
-            CoordImage image(kernel.format, 4, 3);
+            WarpImage image = coord_image(kernel.format, 4, 3);
             fill_all_channels(image, [&](int32_t c, int32_t) { return c <= 1 ? t.left : t.right; });
             const std::vector<float> xs(3, t.x), ys = {1.0f, 0.0f, t.left == t.right ? 1.77f : 2.0f};
-            run_every_build(kernel, image, xs, ys, whole_image(image), [&](CoordRun& run) {
+            run_build(build.index, kernel, image, xs, ys, whole_image(image), [&](CoordRun& run) {
                 for (int32_t i = 0; i < 3; ++i)  // every position, the last included
                     for (int32_t k = 0; k < kernel.format.channels(); ++k)
                         EXPECT_EQ(run.value(k, i), t.expected) << t.left << " " << t.right;
@@ -368,7 +374,7 @@ TEST(CoordRowLinearU16, TiesGoToEvenAndFullSamplesStayFull) {
 
 // Half a pixel left of column 0 (out of the contract) the blend extrapolates
 // past the sample range; the store saturates instead of keeping low bits.
-TEST(CoordRowLinear, IntegerStoresSaturate) {
+TEST_P(CoordRowLinear, IntegerStoresSaturate) {
     const struct {
         int32_t type;
         double left, right, expected;
@@ -376,12 +382,12 @@ TEST(CoordRowLinear, IntegerStoresSaturate) {
     for (const auto& t : cases) {
         for_each_member(t.type, [&](const auto& kernel, bool) {
             SCOPED_TRACE(kernel.name);
-            CoordImage image(kernel.format, 3, 2);
+            WarpImage image = coord_image(kernel.format, 3, 2);
             fill_all_channels(image, [&](int32_t c, int32_t) { return c == 0 ? t.left : c == 1 ? t.right : 9.0; });
             const std::vector<float> xs = {-0.5f, -0.5f}, ys = {0.0f, 1.0f};
             Limits limits = whole_image(image);
             limits.xLo = -1;  // a rectangle reaching left of the source, for the bounded kind
-            run_every_build(kernel, image, xs, ys, limits, [&](CoordRun& run) {
+            run_build(build.index, kernel, image, xs, ys, limits, [&](CoordRun& run) {
                 for (int32_t i = 0; i < 2; ++i)
                     for (int32_t k = 0; k < kernel.format.channels(); ++k) EXPECT_EQ(run.value(k, i), t.expected);
             });
@@ -393,7 +399,7 @@ TEST(CoordRowLinear, IntegerStoresSaturate) {
 // source's own pixels (the images are exactly their pixels, so the address
 // sanitizer sees any stray read) and gives the same bytes in every build.
 // Positions at least one pixel out repeat the nearest edge pixel.
-TEST(CoordRowLinear, PositionsOutsideTheSourceReadOnlyTheSource) {
+TEST_P(CoordRowLinear, PositionsOutsideTheSourceReadOnlyTheSource) {
     const float far_x[] = {4.0f, 10.25f, 1e30f, kInf, 2147483648.0f, -1.0f, -3.5f, -1e30f, -kInf, -2147483904.0f};
     const int32_t far_column[] = {3, 3, 3, 3, 3, 0, 0, 0, 0, 0};
     std::vector<float> xs, ys;
@@ -413,42 +419,42 @@ TEST(CoordRowLinear, PositionsOutsideTheSourceReadOnlyTheSource) {
     std::mt19937 rng(23);
     for (const auto& kernel : kLinearKernels) {
         SCOPED_TRACE(kernel.name);
-        CoordImage image(kernel.format, 4, 4);
-        image.fill_random(rng);
-        run_every_build(kernel, image, xs, ys, whole_image(image), [&](CoordRun& run) {
+        WarpImage image = coord_image(kernel.format, 4, 4);
+        fill_random(image, rng);
+        run_build(build.index, kernel, image, xs, ys, whole_image(image), [&](CoordRun& run) {
             for (size_t j = 0; j < finite_count; ++j) {
                 const size_t p = j / 2;
                 const int32_t c = j % 2 == 0 ? far_column[p] : 1, r = j % 2 == 0 ? 1 : far_column[p];
                 for (int32_t k = 0; k < kernel.format.channels(); ++k)
-                    EXPECT_EQ(run.value(k, static_cast<int32_t>(j)), image.value(k, c, r)) << xs[j] << ", " << ys[j];
+                    EXPECT_EQ(run.value(k, static_cast<int32_t>(j)), image.get(k, c, r)) << xs[j] << ", " << ys[j];
             }
         });
     }
     // A rectangle reaching past column 0 and row 0.
     for (const auto& kernel : kLinearBoundedKernels) {
         SCOPED_TRACE(kernel.name);
-        CoordImage image(kernel.format, 4, 4);
-        image.fill_random(rng);
+        WarpImage image = coord_image(kernel.format, 4, 4);
+        fill_random(image, rng);
         const std::vector<float> bx = {-1.0f, -3.5f, 0.0f, -2147483648.0f}, by = {1.0f, -2.0f, -3.0f, 2.0f};
-        run_every_build(kernel, image, bx, by, {3, 3, INT32_MIN, INT32_MIN, 3, 3}, [&](CoordRun& run) {
+        run_build(build.index, kernel, image, bx, by, {3, 3, INT32_MIN, INT32_MIN, 3, 3}, [&](CoordRun& run) {
             for (int32_t i = 0; i < 4; ++i)
                 for (int32_t k = 0; k < kernel.format.channels(); ++k)
-                    EXPECT_EQ(run.value(k, i), image.value(k, 0, std::max(0, static_cast<int32_t>(by[i]))));
+                    EXPECT_EQ(run.value(k, i), image.get(k, 0, std::max(0, static_cast<int32_t>(by[i]))));
         });
     }
 }
 
 // A source one pixel wide and high: the edge rule would start the block at
 // column and row -1; the clamp keeps it on the pixel.
-TEST(CoordRowLinear, OnePixelSourceReadsOnlyThatPixel) {
+TEST_P(CoordRowLinear, OnePixelSourceReadsOnlyThatPixel) {
     std::mt19937 rng(24);
     auto body = [&](const auto& kernel, bool) {
         SCOPED_TRACE(kernel.name);
-        CoordImage image(kernel.format, 1, 1);
-        image.fill_random(rng);
+        WarpImage image = coord_image(kernel.format, 1, 1);
+        fill_random(image, rng);
         const std::vector<float> xs = {0.0f}, ys = {0.0f};
-        run_every_build(kernel, image, xs, ys, {0, 0, 0, 0, 0, 0}, [&](CoordRun& run) {
-            for (int32_t k = 0; k < kernel.format.channels(); ++k) EXPECT_EQ(run.value(k, 0), image.value(k, 0, 0));
+        run_build(build.index, kernel, image, xs, ys, {0, 0, 0, 0, 0, 0}, [&](CoordRun& run) {
+            for (int32_t k = 0; k < kernel.format.channels(); ++k) EXPECT_EQ(run.value(k, 0), image.get(k, 0, 0));
         });
     };
     for (int32_t type : {type_u8, type_f32, type_u16}) for_each_member(type, body);

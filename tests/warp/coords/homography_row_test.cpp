@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "tests/support/builds.h"
+#include "tests/support/fixtures.h"
 
 namespace qmv::testing {
 namespace {
@@ -21,30 +21,26 @@ struct Row {
     double w0, dw, x0, dx, y0, dy;
 };
 
-// Runs every build on `row` in a buffer with two marked floats on each
-// side; checks the markers, that all builds agree bit for bit, and returns
-// the 2 * n floats.
-std::vector<float> perspective_row(const Row& row) {
+// Runs a build on `row` in a buffer with two marked floats on each side,
+// checks the markers and returns the 2 * n floats' bits.
+std::vector<uint32_t> perspective_bits(int build, const Row& row) {
     const size_t count = static_cast<size_t>(row.n > 0 ? 2 * row.n : 0);
-    std::vector<uint32_t> first;
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        std::vector<uint32_t> buffer(count + 4, kMarkerBits);
-        std::vector<float> out(count + 4);
-        memcpy(out.data(), buffer.data(), out.size() * 4);
-        QMV_PER_BUILD(perspective_coord_row)
-        [build.index](out.data() + 2, row.n, row.w0, row.dw, row.x0, row.dx, row.y0, row.dy);
-        memcpy(buffer.data(), out.data(), out.size() * 4);
-        for (size_t guard : {size_t{0}, size_t{1}, count + 2, count + 3}) EXPECT_EQ(buffer[guard], kMarkerBits);
-        std::vector<uint32_t> bits(buffer.begin() + 2, buffer.end() - 2);
-        if (first.empty()) {
-            first = bits;
-        } else {
-            EXPECT_EQ(bits, first);
-        }
-    }
-    std::vector<float> values(first.size());
-    if (!values.empty()) memcpy(values.data(), first.data(), values.size() * 4);
+    std::vector<uint32_t> buffer(count + 4, kMarkerBits);
+    std::vector<float> out(count + 4);
+    memcpy(out.data(), buffer.data(), out.size() * 4);
+    QMV_PER_BUILD(perspective_coord_row)
+    [build](out.data() + 2, row.n, row.w0, row.dw, row.x0, row.dx, row.y0, row.dy);
+    memcpy(buffer.data(), out.data(), out.size() * 4);
+    for (size_t guard : {size_t{0}, size_t{1}, count + 2, count + 3}) EXPECT_EQ(buffer[guard], kMarkerBits);
+    return std::vector<uint32_t>(buffer.begin() + 2, buffer.end() - 2);
+}
+
+// The 2 * n floats of a build on `row`, which are the SSE2 build's bit for bit.
+std::vector<float> perspective_row(int build, const Row& row) {
+    const std::vector<uint32_t> bits = perspective_bits(build, row);
+    EXPECT_EQ(bits, perspective_bits(0, row)) << "against the SSE2 build";
+    std::vector<float> values(bits.size());
+    if (!values.empty()) memcpy(values.data(), bits.data(), values.size() * 4);
     return values;
 }
 
@@ -59,13 +55,15 @@ void expect_same_floats(const std::vector<float>& got, const std::vector<float>&
     }
 }
 
-TEST(PerspectiveCoordRow, NonPositiveCountsWriteNothing) {
-    for (int32_t n : {0, -1, INT32_MIN}) EXPECT_TRUE(perspective_row({n, 1, 0, 1, 0, 1, 0}).empty());
-    for (const auto& build : runnable_builds())
-        QMV_PER_BUILD(perspective_coord_row)[build.index](nullptr, 0, 1, 0, 1, 0, 1, 0);
+class PerspectiveCoordRow : public PerBuild {};
+QMV_INSTANTIATE_PER_BUILD(PerspectiveCoordRow);
+
+TEST_P(PerspectiveCoordRow, NonPositiveCountsWriteNothing) {
+    for (int32_t n : {0, -1, INT32_MIN}) EXPECT_TRUE(perspective_row(build.index, {n, 1, 0, 1, 0, 1, 0}).empty());
+    QMV_PER_BUILD(perspective_coord_row)[build.index](nullptr, 0, 1, 0, 1, 0, 1, 0);
 }
 
-TEST(PerspectiveCoordRow, WorkedRows) {
+TEST_P(PerspectiveCoordRow, WorkedRows) {
     const double third = 1.0 / 3.0;
     const struct {
         const char* what;
@@ -86,9 +84,9 @@ TEST(PerspectiveCoordRow, WorkedRows) {
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.what);
-        expect_same_floats(perspective_row(t.row), t.expected);
+        expect_same_floats(perspective_row(build.index, t.row), t.expected);
     }
-    const std::vector<float> minus_zero = perspective_row({1, -0.0, 0, 2, 0, 0, 0});
+    const std::vector<float> minus_zero = perspective_row(build.index, {1, -0.0, 0, 2, 0, 0, 0});
     EXPECT_TRUE(signbit(minus_zero[0]));
 }
 
@@ -119,14 +117,14 @@ std::vector<float> stepwise(const Row& r) {
     return out;
 }
 
-TEST(PerspectiveCoordRow, RandomRowsFollowTheStepsAndTheQuotientToOneUlp) {
+TEST_P(PerspectiveCoordRow, RandomRowsFollowTheStepsAndTheQuotientToOneUlp) {
     std::mt19937 rng(31);
     std::uniform_real_distribution<double> base(0.5, 2.0), slope(-2e-3, 2e-3), numerator(-500.0, 500.0),
         step(-1.5, 1.5);
     for (int32_t n : {1, 2, 7, 64, 301}) {
         for (int trial = 0; trial < 20; ++trial) {
             const Row row{n, base(rng), slope(rng), numerator(rng), step(rng), numerator(rng), step(rng)};
-            const std::vector<float> got = perspective_row(row);
+            const std::vector<float> got = perspective_row(build.index, row);
             ASSERT_EQ(got.size(), static_cast<size_t>(2 * n));
             expect_same_floats(got, stepwise(row));
             for (int32_t i = 0; i < n; ++i) {
@@ -142,9 +140,9 @@ TEST(PerspectiveCoordRow, RandomRowsFollowTheStepsAndTheQuotientToOneUlp) {
 
 // 1 - 10 * 0.1 is 0, but the running denominator of pixel 10, 1 followed
 // by five additions of -0.2, is 2^-54: its coordinate is large, not infinite.
-TEST(PerspectiveCoordRow, RunningSumsDecideTheDenominators) {
+TEST_P(PerspectiveCoordRow, RunningSumsDecideTheDenominators) {
     const Row row{12, 1.0, -0.1, 1.0, 0.0, 0.0, 1.0};
-    const std::vector<float> got = perspective_row(row);
+    const std::vector<float> got = perspective_row(build.index, row);
     expect_same_floats(got, stepwise(row));
     EXPECT_TRUE(std::isfinite(got[10]));
     EXPECT_GT(got[10], 1e16f);
@@ -153,7 +151,7 @@ TEST(PerspectiveCoordRow, RunningSumsDecideTheDenominators) {
 // Numerators m * w with m halfway between two floats: the direct quotient
 // is m exactly and rounds to even, while the product of the shared
 // reciprocal and the numerator lands on either side. The steps decide.
-TEST(PerspectiveCoordRow, SharedDivisionDecidesValuesNextToARoundingBoundary) {
+TEST_P(PerspectiveCoordRow, SharedDivisionDecidesValuesNextToARoundingBoundary) {
     std::mt19937 rng(32);
     std::uniform_int_distribution<int> denominator(3, 999), mantissa(1 << 23, (1 << 24) - 1);
     int differ = 0;
@@ -161,7 +159,7 @@ TEST(PerspectiveCoordRow, SharedDivisionDecidesValuesNextToARoundingBoundary) {
         const double w0 = denominator(rng), w1 = denominator(rng);
         const double m = (mantissa(rng) + 0.5) / (1 << 23);  // halfway between two floats in [1, 2)
         const Row row{2, w0, w1 - w0, m * w0, m * w1 - m * w0, m * w0, 0.0};
-        const std::vector<float> got = perspective_row(row);
+        const std::vector<float> got = perspective_row(build.index, row);
         expect_same_floats(got, stepwise(row));
         differ += got[0] != static_cast<float>(m) || got[1] != static_cast<float>(m);
     }

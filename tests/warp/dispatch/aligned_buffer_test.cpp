@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "platform/test_hooks.h"
-#include "tests/support/builds.h"
+#include "tests/support/fixtures.h"
 #include "warp/dispatch/aligned_buffer.h"
 
 namespace qmv {
@@ -39,24 +39,24 @@ TEST(AlignedBuffer, FailedHeapGivesNull) {
     test_hooks::reset();
 }
 
-TEST(AlignedBuffer, EveryBuildCountsInt32AndRefusesOverflow) {
+class BuildBuffers : public testing::PerBuild {};
+QMV_INSTANTIATE_PER_BUILD(BuildBuffers);
+
+TEST_P(BuildBuffers, CountInt32AndRefuseOverflow) {
     const auto alloc_int32 = QMV_PER_BUILD(buffer_alloc_int32);
     const auto alloc = QMV_PER_BUILD(buffer_alloc);
     const auto release = QMV_PER_BUILD(buffer_free);
-    for (const auto& build : testing::runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        const long before = test_hooks::live_heap_blocks();
-        int32_t* three = alloc_int32[build.index](3);
-        ASSERT_NE(three, nullptr);
-        three[0] = three[1] = three[2] = 7;
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(three) % 32, 0u);
-        release[build.index](three);
-        EXPECT_EQ(alloc_int32[build.index](0), nullptr);
-        EXPECT_EQ(alloc_int32[build.index](INT32_MAX / 4 + 1), nullptr);
-        EXPECT_EQ(alloc[build.index](0), nullptr);
-        release[build.index](nullptr);
-        EXPECT_EQ(test_hooks::live_heap_blocks(), before);
-    }
+    const long before = test_hooks::live_heap_blocks();
+    int32_t* three = alloc_int32[build.index](3);
+    ASSERT_NE(three, nullptr);
+    three[0] = three[1] = three[2] = 7;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(three) % 32, 0u);
+    release[build.index](three);
+    EXPECT_EQ(alloc_int32[build.index](0), nullptr);
+    EXPECT_EQ(alloc_int32[build.index](INT32_MAX / 4 + 1), nullptr);
+    EXPECT_EQ(alloc[build.index](0), nullptr);
+    release[build.index](nullptr);
+    EXPECT_EQ(test_hooks::live_heap_blocks(), before);
 }
 
 }  // namespace

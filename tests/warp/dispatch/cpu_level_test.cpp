@@ -319,12 +319,10 @@ TEST(CpuLevel, EnabledFeaturesAndTheAvxSwitch) {
 }
 
 TEST(CpuLevel, ModuleLevelRunsTheBestBuildOfThisProcessor) {
-    // The build of each level: slots 0 and 1 SSE2, 2 and 3 SSSE3, 4 SSE4.1, 5 AVX.
-    constexpr int kBuildOfLevel[kCpuLevelCount] = {0, 0, 1, 1, 2, 3};
     const int32_t level = current_cpu_level();
     ASSERT_GE(level, 0);
     ASSERT_LT(level, kCpuLevelCount);
-    const int build = kBuildOfLevel[level];
+    const int build = build_of_level(level);
     EXPECT_TRUE(testing::build_runnable(build));
     if (build + 1 < testing::kBuildCount) {
         EXPECT_FALSE(testing::build_runnable(build + 1));

@@ -9,14 +9,12 @@
 #include <random>
 #include <vector>
 
-#include "tests/support/builds.h"
+#include "tests/support/fixtures.h"
 #include "warp/dispatch/dispatch.h"
 #include "warp/contract.h"
 
 namespace qmv {
 namespace {
-
-using testing::runnable_builds;
 
 TEST(DispatchTables, SlotsMapLevelsToBuilds) {
     const RotateU8Entry one[kCpuLevelCount] = {&sse2::rotate_u8_1ch,  &sse2::rotate_u8_1ch,  &ssse3::rotate_u8_1ch,
@@ -40,56 +38,42 @@ TEST(DispatchTables, NoLevelIndexesPastTheSixSlots) {
     for (int32_t level : {-1, 6, 7, INT32_MIN, INT32_MAX}) EXPECT_EQ(dispatch_slot(level), 0) << level;
 }
 
-// Pins the module's level for one scope and chooses it afresh afterwards.
-struct PinnedLevel {
-    int32_t status;
-    explicit PinnedLevel(int32_t code) : status(force_cpu_level(code)) {}
-    ~PinnedLevel() { select_cpu_level(); }
-};
+// At every level a code pins, the level-indexed entry points give the SSE2
+// build's results and pass statuses through unchanged, warnings included.
+class LevelDispatch : public testing::PerLevel {};
+QMV_INSTANTIATE_PER_LEVEL(LevelDispatch);
 
-TEST(DispatchTables, EveryRunnableLevelGivesTheSameResultsAndStatuses) {
-    // A processor code per level: 6 -> 0, 65 -> 0, 33 -> 2, 36 -> 3, 37 -> 4, 70 -> 5.
-    const int32_t codes[] = {6, 33, 36, 37, 70};
-    const int32_t levels[] = {0, 2, 3, 4, 5};
+TEST_P(LevelDispatch, GivesTheSameResultsAndStatuses) {
     uint8_t page[4 * 3 * 3];
     for (size_t i = 0; i < sizeof page; ++i) page[i] = static_cast<uint8_t>(i * 7);
-    const int32_t own_level = current_cpu_level();
-    for (size_t i = 0; i < sizeof codes / sizeof codes[0]; ++i) {
-        SCOPED_TRACE(codes[i]);
-        PinnedLevel pin(codes[i]);
-        if (pin.status != status_ok) {
-            EXPECT_GT(levels[i], own_level);
-            continue;
-        }
-        EXPECT_EQ(current_cpu_level(), levels[i]);
-        double xs = 0, ys = 0;
-        ASSERT_EQ(rotation_shift_dispatch(50, 25, 30, &xs, &ys), status_ok);
-        double ref_x = 0, ref_y = 0;
-        sse2::compute_rotation_shift(50, 25, 30, &ref_x, &ref_y);
-        EXPECT_EQ(memcmp(&xs, &ref_x, sizeof xs), 0);
-        EXPECT_EQ(memcmp(&ys, &ref_y, sizeof ys), 0);
-        EXPECT_EQ(rotation_shift_dispatch(50, 25, 30, &xs, nullptr), status_null_pointer);
+    double xs = 0, ys = 0;
+    ASSERT_EQ(rotation_shift_dispatch(50, 25, 30, &xs, &ys), status_ok);
+    double ref_x = 0, ref_y = 0;
+    sse2::compute_rotation_shift(50, 25, 30, &ref_x, &ref_y);
+    EXPECT_EQ(memcmp(&xs, &ref_x, sizeof xs), 0);
+    EXPECT_EQ(memcmp(&ys, &ref_y, sizeof ys), 0);
+    EXPECT_EQ(rotation_shift_dispatch(50, 25, 30, &xs, nullptr), status_null_pointer);
 
-        // Statuses pass through unchanged, warnings included.
-        uint8_t out[4 * 4 * 3];
-        memset(out, 0, sizeof out);
-        EXPECT_EQ(rotate_u8_3ch_dispatch(page, 4, 3, 12, 0, 0, 4, 3, out, 12, 0, 0, 3, 4, 90, 0, 3, 2), status_ok);
-        EXPECT_EQ(memcmp(out, page + 9, 3), 0);  // destination (0, 0) is source (3, 0)
-        EXPECT_EQ(rotate_u8_3ch_dispatch(page, 4, 3, 12, 0, 0, 4, 3, out, 12, 0, 0, 3, 4, 90, 100, 3, 2),
-                  status_no_source_overlap);
-        EXPECT_EQ(rotate_u8_1ch_dispatch(nullptr, 4, 3, 4, 0, 0, 4, 3, out, 4, 0, 0, 3, 4, 180, 3, 2, 2),
-                  status_null_pointer);
-        EXPECT_EQ(rotate_u8_1ch_dispatch(page, 4, 3, 4, 0, 0, 4, 3, out, 4, 0, 0, 3, 4, 30, 3, 2, 3),
-                  status_bad_interpolation);
-    }
-    EXPECT_EQ(current_cpu_level(), own_level);
+    uint8_t out[4 * 4 * 3];
+    memset(out, 0, sizeof out);
+    EXPECT_EQ(rotate_u8_3ch_dispatch(page, 4, 3, 12, 0, 0, 4, 3, out, 12, 0, 0, 3, 4, 90, 0, 3, 2), status_ok);
+    EXPECT_EQ(memcmp(out, page + 9, 3), 0);  // destination (0, 0) is source (3, 0)
+    EXPECT_EQ(rotate_u8_3ch_dispatch(page, 4, 3, 12, 0, 0, 4, 3, out, 12, 0, 0, 3, 4, 90, 100, 3, 2),
+              status_no_source_overlap);
+    EXPECT_EQ(rotate_u8_1ch_dispatch(nullptr, 4, 3, 4, 0, 0, 4, 3, out, 4, 0, 0, 3, 4, 180, 3, 2, 2),
+              status_null_pointer);
+    EXPECT_EQ(rotate_u8_1ch_dispatch(page, 4, 3, 4, 0, 0, 4, 3, out, 4, 0, 0, 3, 4, 30, 3, 2, 3),
+              status_bad_interpolation);
 }
+
+class RotationShift : public testing::PerBuild {};
+QMV_INSTANTIATE_PER_BUILD(RotationShift);
 
 struct ShiftCase {
     double x, y, angle, xs, ys;
 };
 
-TEST(RotationShift, ExactValuesAtRightAnglesAndTheirEquivalents) {
+TEST_P(RotationShift, ExactValuesAtRightAnglesAndTheirEquivalents) {
     const ShiftCase cases[] = {
         {100, 40, 0, 0, 0},      {100, 40, 360, 0, 0},    {7.5, 3, -360, 0, 0},    {7.5, 3, 720, 0, 0},
         {100, 40, 90, 60, 140},  {100, 40, -270, 60, 140}, {100, 40, 180, 200, 80}, {100, 40, 270, 140, -60},
@@ -98,15 +82,12 @@ TEST(RotationShift, ExactValuesAtRightAnglesAndTheirEquivalents) {
         {100, 40, 360.0 * 4294967296.0 + 90, 60, 140},
     };
     const auto shift = QMV_PER_BUILD(compute_rotation_shift);
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        for (const ShiftCase& c : cases) {
-            SCOPED_TRACE(c.angle);
-            double xs = -1, ys = -1;
-            ASSERT_EQ(shift[build.index](c.x, c.y, c.angle, &xs, &ys), status_ok);
-            EXPECT_EQ(xs, c.xs);
-            EXPECT_EQ(ys, c.ys);
-        }
+    for (const ShiftCase& c : cases) {
+        SCOPED_TRACE(c.angle);
+        double xs = -1, ys = -1;
+        ASSERT_EQ(shift[build.index](c.x, c.y, c.angle, &xs, &ys), status_ok);
+        EXPECT_EQ(xs, c.xs);
+        EXPECT_EQ(ys, c.ys);
     }
 }
 
@@ -117,56 +98,50 @@ void forward_map(double angle, double xs, double ys, double x, double y, double*
     *my = -x * sin(r) + y * cos(r) + ys;
 }
 
-TEST(RotationShift, KeepsTheCentreAtOtherAngles) {
+TEST_P(RotationShift, KeepsTheCentreAtOtherAngles) {
     const auto shift = QMV_PER_BUILD(compute_rotation_shift);
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        double xs = 0, ys = 0;
-        ASSERT_EQ(shift[build.index](100, 100, 45, &xs, &ys), status_ok);
-        EXPECT_NEAR(xs, -41.42135623730951, 1e-9);
-        EXPECT_NEAR(ys, 100.0, 1e-9);
-        for (double angle : {45.0, -30.0, 3.5, 359.5, 1000.25}) {
-            ASSERT_EQ(shift[build.index](123.5, 61, angle, &xs, &ys), status_ok);
-            double mx, my;
-            forward_map(angle, xs, ys, 123.5, 61, &mx, &my);
-            EXPECT_NEAR(mx, 123.5, 1e-9) << angle;
-            EXPECT_NEAR(my, 61, 1e-9) << angle;
-        }
-        // -30 reduces to 330: the sine is that of 330 degrees, not of 30.
-        ASSERT_EQ(shift[build.index](0, 10, -30, &xs, &ys), status_ok);
-        EXPECT_EQ(xs, -(10 * sin((330.0 / 180) * 3.141592653589793)));
+    double xs = 0, ys = 0;
+    ASSERT_EQ(shift[build.index](100, 100, 45, &xs, &ys), status_ok);
+    EXPECT_NEAR(xs, -41.42135623730951, 1e-9);
+    EXPECT_NEAR(ys, 100.0, 1e-9);
+    for (double angle : {45.0, -30.0, 3.5, 359.5, 1000.25}) {
+        ASSERT_EQ(shift[build.index](123.5, 61, angle, &xs, &ys), status_ok);
+        double mx, my;
+        forward_map(angle, xs, ys, 123.5, 61, &mx, &my);
+        EXPECT_NEAR(mx, 123.5, 1e-9) << angle;
+        EXPECT_NEAR(my, 61, 1e-9) << angle;
     }
+    // -30 reduces to 330: the sine is that of 330 degrees, not of 30.
+    ASSERT_EQ(shift[build.index](0, 10, -30, &xs, &ys), status_ok);
+    EXPECT_EQ(xs, -(10 * sin((330.0 / 180) * 3.141592653589793)));
 }
 
-TEST(RotationShift, NullPointersAndNonFiniteAnglesWriteNothing) {
+TEST_P(RotationShift, NullPointersAndNonFiniteAnglesWriteNothing) {
     const auto shift = QMV_PER_BUILD(compute_rotation_shift);
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        double xs = 5, ys = 6;
-        EXPECT_EQ(shift[build.index](1, 2, 30, &xs, nullptr), status_null_pointer);
-        EXPECT_EQ(shift[build.index](1, 2, 30, nullptr, &ys), status_null_pointer);
-        EXPECT_EQ(shift[build.index](1, 2, NAN, nullptr, &ys), status_null_pointer);  // null first
-        EXPECT_EQ(shift[build.index](1, 2, NAN, &xs, &ys), status_bad_coefficients);
-        EXPECT_EQ(shift[build.index](1, 2, INFINITY, &xs, &ys), status_bad_coefficients);
-        EXPECT_EQ(xs, 5);
-        EXPECT_EQ(ys, 6);
-        // Centres are not checked: at 0 degrees any centre gives (0, 0), and
-        // elsewhere the formulas carry infinities and NaNs through.
-        EXPECT_EQ(shift[build.index](-INFINITY, NAN, 0, &xs, &ys), status_ok);
-        EXPECT_EQ(xs, 0);
-        EXPECT_EQ(ys, 0);
-        EXPECT_EQ(shift[build.index](INFINITY, 2, 180, &xs, &ys), status_ok);
-        EXPECT_EQ(xs, INFINITY);
-        EXPECT_EQ(ys, 4);
-        EXPECT_EQ(shift[build.index](1, NAN, 30, &xs, &ys), status_ok);
-        EXPECT_TRUE(isnan(xs) && isnan(ys));
-        // Huge finite angles are reduced without an out-of-range conversion.
-        EXPECT_EQ(shift[build.index](1, 2, 1e300, &xs, &ys), status_ok);
-        EXPECT_TRUE(isfinite(xs) && isfinite(ys));
-    }
+    double xs = 5, ys = 6;
+    EXPECT_EQ(shift[build.index](1, 2, 30, &xs, nullptr), status_null_pointer);
+    EXPECT_EQ(shift[build.index](1, 2, 30, nullptr, &ys), status_null_pointer);
+    EXPECT_EQ(shift[build.index](1, 2, NAN, nullptr, &ys), status_null_pointer);  // null first
+    EXPECT_EQ(shift[build.index](1, 2, NAN, &xs, &ys), status_bad_coefficients);
+    EXPECT_EQ(shift[build.index](1, 2, INFINITY, &xs, &ys), status_bad_coefficients);
+    EXPECT_EQ(xs, 5);
+    EXPECT_EQ(ys, 6);
+    // Centres are not checked: at 0 degrees any centre gives (0, 0), and
+    // elsewhere the formulas carry infinities and NaNs through.
+    EXPECT_EQ(shift[build.index](-INFINITY, NAN, 0, &xs, &ys), status_ok);
+    EXPECT_EQ(xs, 0);
+    EXPECT_EQ(ys, 0);
+    EXPECT_EQ(shift[build.index](INFINITY, 2, 180, &xs, &ys), status_ok);
+    EXPECT_EQ(xs, INFINITY);
+    EXPECT_EQ(ys, 4);
+    EXPECT_EQ(shift[build.index](1, NAN, 30, &xs, &ys), status_ok);
+    EXPECT_TRUE(isnan(xs) && isnan(ys));
+    // Huge finite angles are reduced without an out-of-range conversion.
+    EXPECT_EQ(shift[build.index](1, 2, 1e300, &xs, &ys), status_ok);
+    EXPECT_TRUE(isfinite(xs) && isfinite(ys));
 }
 
-TEST(RotationShift, EveryBuildGivesTheSameBits) {
+TEST_P(RotationShift, EveryBuildGivesTheSameBits) {
     const auto shift = QMV_PER_BUILD(compute_rotation_shift);
     std::mt19937 random(11);
     std::uniform_real_distribution<double> angle(-1000, 1000), centre(0, 5000);
@@ -182,19 +157,20 @@ TEST(RotationShift, EveryBuildGivesTheSameBits) {
         const double formula_x = (x - x * c) - y * s, formula_y = (y - y * c) + x * s;
         EXPECT_EQ(memcmp(&ref_x, &formula_x, sizeof ref_x), 0) << a;
         EXPECT_EQ(memcmp(&ref_y, &formula_y, sizeof ref_y), 0) << a;
-        for (const auto& build : runnable_builds()) {
-            double xs, ys;
-            ASSERT_EQ(shift[build.index](x, y, a, &xs, &ys), status_ok);
-            EXPECT_EQ(memcmp(&xs, &ref_x, sizeof xs), 0) << build.name << " " << a;
-            EXPECT_EQ(memcmp(&ys, &ref_y, sizeof ys), 0) << build.name << " " << a;
-        }
+        double xs, ys;
+        ASSERT_EQ(shift[build.index](x, y, a, &xs, &ys), status_ok);
+        EXPECT_EQ(memcmp(&xs, &ref_x, sizeof xs), 0) << a;
+        EXPECT_EQ(memcmp(&ys, &ref_y, sizeof ys), 0) << a;
     }
 }
+
+class RotationEntry : public testing::PerBuild {};
+QMV_INSTANTIATE_PER_BUILD(RotationEntry);
 
 // Requests that are no exact right angle with whole shifts go to the engine,
 // which alone looks at the interpolation code: an invalid code tells which
 // path a request took.
-TEST(RotationEntry, PathChoice) {
+TEST_P(RotationEntry, PathChoice) {
     struct Case {
         double angle, xs, ys;
         bool engine;
@@ -206,14 +182,11 @@ TEST(RotationEntry, PathChoice) {
     };
     uint8_t page[12] = {}, out[16] = {};
     const auto rotate = QMV_PER_BUILD(rotate_region);
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.angle);
-            const int32_t status = rotate[build.index](page, 4, 3, 4, 0, 0, 4, 3, out, 4, 0, 0, 4, 4,
-                                                       make_pixel_format(type_u8, layout_1ch), c.angle, c.xs, c.ys, 3);
-            EXPECT_EQ(status, c.engine ? status_bad_interpolation : status_ok);
-        }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        const int32_t status = rotate[build.index](page, 4, 3, 4, 0, 0, 4, 3, out, 4, 0, 0, 4, 4,
+                                                   make_pixel_format(type_u8, layout_1ch), c.angle, c.xs, c.ys, 3);
+        EXPECT_EQ(status, c.engine ? status_bad_interpolation : status_ok);
     }
 }
 
@@ -221,7 +194,7 @@ TEST(RotationEntry, PathChoice) {
 // {cos t, sin t, xShift, 0 - sin t, cos t, yShift} of the reduced angle,
 // with exact 0 and 1 at the right angles: its output is that of the engine
 // given this map, byte for byte, for the u8 and the f64 engine alike.
-TEST(RotationEntry, EnginePathWarpsByTheForwardMapOfTheReducedAngle) {
+TEST_P(RotationEntry, EnginePathWarpsByTheForwardMapOfTheReducedAngle) {
     struct Case {
         double angle, xs, ys;
         AffineCoeffs map;
@@ -250,67 +223,61 @@ TEST(RotationEntry, EnginePathWarpsByTheForwardMapOfTheReducedAngle) {
     const auto rotate = QMV_PER_BUILD(rotate_region);
     const auto warp = QMV_PER_BUILD(affine_warp_forward);
     const auto warp_f64 = QMV_PER_BUILD(affine_warp_forward_f64);
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.angle);
-            const int32_t u8_3ch = make_pixel_format(type_u8, layout_3ch);
-            std::vector<uint8_t> got(kOut * kOut * 3, 0xEE), want(kOut * kOut * 3, 0xEE);
-            const int32_t status = rotate[build.index](u8_page.data(), kW, kH, kW * 3, 0, 0, kW, kH, got.data(),
-                                                       kOut * 3, 0, 0, kOut, kOut, u8_3ch, c.angle, c.xs, c.ys,
-                                                       interpolation);
-            ASSERT_EQ(status, warp[build.index](u8_page.data(), kW, kH, kW * 3, 0, 0, kW, kH, want.data(), kOut * 3,
-                                                0, 0, kOut, kOut, u8_3ch, &c.map, interpolation));
-            EXPECT_EQ(status, status_ok);
-            EXPECT_EQ(got, want);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        const int32_t u8_3ch = make_pixel_format(type_u8, layout_3ch);
+        std::vector<uint8_t> got(kOut * kOut * 3, 0xEE), want(kOut * kOut * 3, 0xEE);
+        const int32_t status = rotate[build.index](u8_page.data(), kW, kH, kW * 3, 0, 0, kW, kH, got.data(),
+                                                   kOut * 3, 0, 0, kOut, kOut, u8_3ch, c.angle, c.xs, c.ys,
+                                                   interpolation);
+        ASSERT_EQ(status, warp[build.index](u8_page.data(), kW, kH, kW * 3, 0, 0, kW, kH, want.data(), kOut * 3,
+                                            0, 0, kOut, kOut, u8_3ch, &c.map, interpolation));
+        EXPECT_EQ(status, status_ok);
+        EXPECT_EQ(got, want);
 
-            const int32_t f64_1ch = make_pixel_format(type_f64, layout_1ch);
-            const int32_t step = kW * static_cast<int32_t>(sizeof(double));
-            const int32_t out_step = kOut * static_cast<int32_t>(sizeof(double));
-            std::vector<double> got_f64(kOut * kOut, -1), want_f64(kOut * kOut, -1);
-            ASSERT_EQ(rotate[build.index](f64_page.data(), kW, kH, step, 0, 0, kW, kH, got_f64.data(), out_step, 0, 0,
-                                          kOut, kOut, f64_1ch, c.angle, c.xs, c.ys, interpolation),
-                      warp_f64[build.index](f64_page.data(), kW, kH, step, 0, 0, kW, kH, want_f64.data(), out_step,
-                                            0, 0, kOut, kOut, f64_1ch, &c.map, interpolation));
-            EXPECT_EQ(memcmp(got_f64.data(), want_f64.data(), got_f64.size() * sizeof(double)), 0);
-        }
+        const int32_t f64_1ch = make_pixel_format(type_f64, layout_1ch);
+        const int32_t step = kW * static_cast<int32_t>(sizeof(double));
+        const int32_t out_step = kOut * static_cast<int32_t>(sizeof(double));
+        std::vector<double> got_f64(kOut * kOut, -1), want_f64(kOut * kOut, -1);
+        ASSERT_EQ(rotate[build.index](f64_page.data(), kW, kH, step, 0, 0, kW, kH, got_f64.data(), out_step, 0, 0,
+                                      kOut, kOut, f64_1ch, c.angle, c.xs, c.ys, interpolation),
+                  warp_f64[build.index](f64_page.data(), kW, kH, step, 0, 0, kW, kH, want_f64.data(), out_step,
+                                        0, 0, kOut, kOut, f64_1ch, &c.map, interpolation));
+        EXPECT_EQ(memcmp(got_f64.data(), want_f64.data(), got_f64.size() * sizeof(double)), 0);
     }
 }
 
-TEST(RotationEntry, BadFormatsAndNonFiniteRequestsAreRefusedOnBothPaths) {
+TEST_P(RotationEntry, BadFormatsAndNonFiniteRequestsAreRefusedOnBothPaths) {
     uint8_t page[64] = {}, out[64];
     memset(out, 0xEE, sizeof out);
     const auto rotate = QMV_PER_BUILD(rotate_region);
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        for (double angle : {90.0, 30.0}) {
-            for (int32_t format : {6, 7, 14, 15, 22, 30, 31, 32, -1, -8, INT32_MIN, INT32_MAX}) {
-                EXPECT_EQ(rotate[build.index](page, 4, 3, 4, 0, 0, 4, 3, out, 4, 0, 0, 4, 4, format, angle, 0, 3, 2),
-                          status_bad_pixel_format)
-                    << format;
-                // Refused before anything else is looked at.
-                EXPECT_EQ(rotate[build.index](nullptr, 0, 0, 0, 0, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, format, NAN, 0, 0, 3),
-                          status_bad_pixel_format);
-            }
-            const int32_t f64_1ch = make_pixel_format(type_f64, layout_1ch);
-            for (double bad : {static_cast<double>(NAN), static_cast<double>(INFINITY), -static_cast<double>(INFINITY)}) {
-                EXPECT_EQ(rotate[build.index](page, 4, 3, 4, 0, 0, 4, 3, out, 4, 0, 0, 4, 4, 0, bad, 0, 3, 2),
-                          status_bad_coefficients);
-                EXPECT_EQ(rotate[build.index](page, 2, 2, 16, 0, 0, 2, 2, out, 16, 0, 0, 2, 2, f64_1ch, angle, bad, 0, 2),
-                          status_bad_coefficients);
-                EXPECT_EQ(rotate[build.index](page, 4, 3, 4, 0, 0, 4, 3, out, 4, 0, 0, 4, 4, 0, angle, 0, bad, 2),
-                          status_bad_coefficients);
-                // The engine's checks that come before the map decide first.
-                EXPECT_EQ(rotate[build.index](nullptr, 4, 3, 4, 0, 0, 4, 3, out, 4, 0, 0, 4, 4, 0, bad, 0, 3, 2),
-                          status_null_pointer);
-                EXPECT_EQ(rotate[build.index](page, 0, 3, 4, 0, 0, 4, 3, out, 4, 0, 0, 4, 4, 0, angle, bad, 3, 2),
-                          status_size_error);
-                EXPECT_EQ(rotate[build.index](page, 4, 3, 4, 0, 0, 4, 3, out, 4, 0, 0, 4, 4, 0, angle, 0, bad, 3),
-                          status_bad_interpolation);
-            }
+    for (double angle : {90.0, 30.0}) {
+        for (int32_t format : {6, 7, 14, 15, 22, 30, 31, 32, -1, -8, INT32_MIN, INT32_MAX}) {
+            EXPECT_EQ(rotate[build.index](page, 4, 3, 4, 0, 0, 4, 3, out, 4, 0, 0, 4, 4, format, angle, 0, 3, 2),
+                      status_bad_pixel_format)
+                << format;
+            // Refused before anything else is looked at.
+            EXPECT_EQ(rotate[build.index](nullptr, 0, 0, 0, 0, 0, 0, 0, nullptr, 0, 0, 0, 0, 0, format, NAN, 0, 0, 3),
+                      status_bad_pixel_format);
         }
-        for (uint8_t v : out) EXPECT_EQ(v, 0xEE);
+        const int32_t f64_1ch = make_pixel_format(type_f64, layout_1ch);
+        for (double bad : {static_cast<double>(NAN), static_cast<double>(INFINITY), -static_cast<double>(INFINITY)}) {
+            EXPECT_EQ(rotate[build.index](page, 4, 3, 4, 0, 0, 4, 3, out, 4, 0, 0, 4, 4, 0, bad, 0, 3, 2),
+                      status_bad_coefficients);
+            EXPECT_EQ(rotate[build.index](page, 2, 2, 16, 0, 0, 2, 2, out, 16, 0, 0, 2, 2, f64_1ch, angle, bad, 0, 2),
+                      status_bad_coefficients);
+            EXPECT_EQ(rotate[build.index](page, 4, 3, 4, 0, 0, 4, 3, out, 4, 0, 0, 4, 4, 0, angle, 0, bad, 2),
+                      status_bad_coefficients);
+            // The engine's checks that come before the map decide first.
+            EXPECT_EQ(rotate[build.index](nullptr, 4, 3, 4, 0, 0, 4, 3, out, 4, 0, 0, 4, 4, 0, bad, 0, 3, 2),
+                      status_null_pointer);
+            EXPECT_EQ(rotate[build.index](page, 0, 3, 4, 0, 0, 4, 3, out, 4, 0, 0, 4, 4, 0, angle, bad, 3, 2),
+                      status_size_error);
+            EXPECT_EQ(rotate[build.index](page, 4, 3, 4, 0, 0, 4, 3, out, 4, 0, 0, 4, 4, 0, angle, 0, bad, 3),
+                      status_bad_interpolation);
+        }
     }
+    for (uint8_t v : out) EXPECT_EQ(v, 0xEE);
 }
 
 }  // namespace

@@ -9,13 +9,14 @@
 #include <random>
 #include <vector>
 
-#include "tests/support/builds.h"
+#include "tests/support/fixtures.h"
+#include "tests/warp/warp_image.h"
 #include "warp/contract.h"
 
 namespace qmv {
 namespace {
 
-using testing::runnable_builds;
+using testing::WarpImage;
 
 constexpr int32_t kAnyInterpolation = 3;  // not a code: the right-angle path never looks at it
 
@@ -27,6 +28,8 @@ struct Format {
     int32_t written;  // bytes a copy writes per pixel and plane
 };
 
+// The sizes of a format as this test states them, apart from the list of
+// formats that the copies are made from.
 Format describe(int32_t code) {
     static const int32_t kElement[4] = {1, 4, 2, 8};
     static const int32_t kSamples[6] = {1, 3, 4, 1, 4, 1};
@@ -42,45 +45,15 @@ Format describe(int32_t code) {
     return f;
 }
 
-std::vector<int32_t> all_formats() {
-    std::vector<int32_t> codes;
-    for (int32_t type_group = 0; type_group < 4; ++type_group) {
-        for (int32_t layout = 0; layout < kLayoutCount; ++layout) codes.push_back(make_pixel_format(type_group, layout));
-    }
-    return codes;
+// An image of one format, rows `pad` bytes longer than their pixels,
+// stored bottom-up when asked, pixel (0, 0) `offset` bytes into its blocks
+// so that pixels need not be aligned.
+WarpImage image_of(const Format& f, int32_t w, int32_t h, int32_t pad, bool bottom_up = false, size_t offset = 0) {
+    return WarpImage(f.code, w, h, pad, 0, bottom_up ? testing::RowOrder::bottom_up : testing::RowOrder::top_down,
+                     offset);
 }
 
-// An image of one format: one byte buffer per plane, rows `step` bytes
-// apart (negative: bottom row first in memory), starting `offset` bytes
-// into the buffer so that pixels need not be aligned.
-struct Image {
-    Format f;
-    int32_t width, height, step;
-    size_t offset;
-    std::vector<std::vector<uint8_t>> planes;
-    std::vector<void*> plane_origins;
-
-    Image(const Format& format, int32_t w, int32_t h, int32_t pad, bool bottom_up = false, size_t off = 0)
-        : f(format), width(w), height(h), offset(off) {
-        const int32_t row_bytes = w * f.pitch + pad;
-        step = bottom_up ? -row_bytes : row_bytes;
-        planes.assign(static_cast<size_t>(f.planes), std::vector<uint8_t>(off + static_cast<size_t>(row_bytes) * h));
-        for (auto& plane : planes) {
-            const size_t first_row = bottom_up ? static_cast<size_t>(row_bytes) * (h - 1) : 0;
-            plane_origins.push_back(plane.data() + off + first_row);
-        }
-    }
-
-    // What rotate_region takes: pixel (0, 0), or the array of planes.
-    void* arg() {
-        return f.planes == 1 ? plane_origins[0] : static_cast<void*>(plane_origins.data());
-    }
-    uint8_t* at(int32_t plane, int64_t x, int64_t y) {
-        return static_cast<uint8_t*>(plane_origins[plane]) + y * step + x * f.pitch;
-    }
-};
-
-void fill_random(Image& image, uint32_t seed) {
+void fill_random(WarpImage& image, uint32_t seed) {
     std::mt19937 random(seed);
     for (auto& plane : image.planes) {
         for (size_t i = 0; i < plane.size(); i += 4) {
@@ -108,8 +81,9 @@ void shift_for_box(int32_t k, const Roi& clipped, int32_t left, int32_t top, int
 
 // Every destination pixel of dstRoi whose source under the forward map lies
 // in the clipped source region gets that source pixel's written bytes.
-void reference_rotation(Image& src, const Roi& clipped, Image& dst, const Roi& dst_roi, int32_t k, int64_t ix,
-                        int64_t iy) {
+void reference_rotation(WarpImage& src, const Roi& clipped, WarpImage& dst, const Roi& dst_roi, int32_t k,
+                        int64_t ix, int64_t iy) {
+    const Format f = describe(src.format);
     for (int64_t y = dst_roi.y; y < dst_roi.y + dst_roi.h; ++y) {
         for (int64_t x = dst_roi.x; x < dst_roi.x + dst_roi.w; ++x) {
             int64_t sx, sy;
@@ -123,7 +97,10 @@ void reference_rotation(Image& src, const Roi& clipped, Image& dst, const Roi& d
             if (sx < clipped.x || sx >= clipped.x + clipped.w || sy < clipped.y || sy >= clipped.y + clipped.h) {
                 continue;
             }
-            for (int32_t p = 0; p < src.f.planes; ++p) memcpy(dst.at(p, x, y), src.at(p, sx, sy), src.f.written);
+            for (int32_t p = 0; p < f.planes; ++p) {
+                memcpy(dst.at(p, static_cast<int32_t>(x), static_cast<int32_t>(y)),
+                       src.at(p, static_cast<int32_t>(sx), static_cast<int32_t>(sy)), f.written);
+            }
         }
     }
 }
@@ -156,68 +133,65 @@ Roi clip(const Geometry& g) {
     return r;
 }
 
-TEST(RightAnglePath, EveryFormatAndAngleMatchesThePerPixelReference) {
-    const auto rotate = QMV_PER_BUILD(rotate_region);
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        for (int32_t code : all_formats()) {
-            SCOPED_TRACE(code);
-            const Format f = describe(code);
-            for (const Geometry& g : kGeometries) {
-                SCOPED_TRACE(g.name);
-                for (int32_t k : {90, 180, 270}) {
-                    SCOPED_TRACE(k);
-                    Image src(f, g.src_w, g.src_h, g.src_pad, g.bottom_up, g.offset);
-                    fill_random(src, static_cast<uint32_t>(code * 1000 + k));
-                    Image dst(f, 90, 80, 5), expected(f, 90, 80, 5);
-                    fill_random(dst, 7);
-                    fill_random(expected, 7);
-                    const Roi clipped = clip(g);
-                    int64_t ix, iy;
-                    shift_for_box(k, clipped, g.box_left, g.box_top, &ix, &iy);
-                    reference_rotation(src, clipped, expected, g.dst_roi, k, ix, iy);
+class RightAnglePath : public testing::PerBuild {};
+QMV_INSTANTIATE_PER_BUILD(RightAnglePath);
 
-                    const Roi& s = g.src_roi;
-                    const Roi& d = g.dst_roi;
-                    ASSERT_EQ(rotate[build.index](src.arg(), g.src_w, g.src_h, src.step, s.x, s.y, s.w, s.h,
-                                                  dst.arg(), dst.step, d.x, d.y, d.w, d.h, code, k,
-                                                  static_cast<double>(ix), static_cast<double>(iy),
-                                                  kAnyInterpolation),
-                              status_ok);
-                    for (int32_t p = 0; p < f.planes; ++p) ASSERT_EQ(dst.planes[p], expected.planes[p]) << "plane " << p;
-                }
+TEST_P(RightAnglePath, EveryFormatAndAngleMatchesThePerPixelReference) {
+    const auto rotate = QMV_PER_BUILD(rotate_region);
+    for (int32_t code : testing::kAllPixelFormats) {
+        SCOPED_TRACE(code);
+        const Format f = describe(code);
+        for (const Geometry& g : kGeometries) {
+            SCOPED_TRACE(g.name);
+            for (int32_t k : {90, 180, 270}) {
+                SCOPED_TRACE(k);
+                WarpImage src = image_of(f, g.src_w, g.src_h, g.src_pad, g.bottom_up, g.offset);
+                fill_random(src, static_cast<uint32_t>(code * 1000 + k));
+                WarpImage dst = image_of(f, 90, 80, 5), expected = image_of(f, 90, 80, 5);
+                fill_random(dst, 7);
+                fill_random(expected, 7);
+                const Roi clipped = clip(g);
+                int64_t ix, iy;
+                shift_for_box(k, clipped, g.box_left, g.box_top, &ix, &iy);
+                reference_rotation(src, clipped, expected, g.dst_roi, k, ix, iy);
+
+                const Roi& s = g.src_roi;
+                const Roi& d = g.dst_roi;
+                ASSERT_EQ(rotate[build.index](src.arg(), g.src_w, g.src_h, src.step, s.x, s.y, s.w, s.h,
+                                              dst.arg(), dst.step, d.x, d.y, d.w, d.h, code, k,
+                                              static_cast<double>(ix), static_cast<double>(iy),
+                                              kAnyInterpolation),
+                          status_ok);
+                for (int32_t p = 0; p < f.planes; ++p) ASSERT_EQ(dst.planes[p], expected.planes[p]) << "plane " << p;
             }
         }
     }
 }
 
-TEST(RightAnglePath, FloatSamplesMoveBitForBit) {
+TEST_P(RightAnglePath, FloatSamplesMoveBitForBit) {
     const uint32_t f32_bits[] = {0x7F800001u, 0x7FC12345u, 0x80000000u, 0xFF800000u, 0x00000001u, 0x7FBFFFFFu};
     const uint64_t f64_bits[] = {0x7FF0000000000001ull, 0x7FF8DEADBEEF0001ull, 0x8000000000000000ull,
                                  0x0000000000000001ull, 0xFFF7FFFFFFFFFFFFull};
     const auto rotate = QMV_PER_BUILD(rotate_region);
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        for (int32_t code : {make_pixel_format(type_f32, layout_3ch), make_pixel_format(type_f64, layout_4ch)}) {
-            const Format f = describe(code);
-            Image src(f, 6, 5, 0);
-            for (size_t i = 0; i < src.planes[0].size() / f.element; ++i) {
-                if (f.element == 4) {
-                    memcpy(&src.planes[0][i * 4], &f32_bits[i % 6], 4);
-                } else {
-                    memcpy(&src.planes[0][i * 8], &f64_bits[i % 5], 8);
-                }
+    for (int32_t code : {make_pixel_format(type_f32, layout_3ch), make_pixel_format(type_f64, layout_4ch)}) {
+        const Format f = describe(code);
+        WarpImage src = image_of(f, 6, 5, 0);
+        for (size_t i = 0; i < src.planes[0].size() / f.element; ++i) {
+            if (f.element == 4) {
+                memcpy(&src.planes[0][i * 4], &f32_bits[i % 6], 4);
+            } else {
+                memcpy(&src.planes[0][i * 8], &f64_bits[i % 5], 8);
             }
-            for (int32_t k : {90, 180, 270}) {
-                Image dst(f, 6, 6, 0), expected(f, 6, 6, 0);
-                int64_t ix, iy;
-                shift_for_box(k, {0, 0, 6, 5}, 0, 0, &ix, &iy);
-                reference_rotation(src, {0, 0, 6, 5}, expected, {0, 0, 6, 6}, k, ix, iy);
-                ASSERT_EQ(rotate[build.index](src.arg(), 6, 5, src.step, 0, 0, 6, 5, dst.arg(), dst.step, 0, 0, 6, 6,
-                                              code, k, static_cast<double>(ix), static_cast<double>(iy), 2),
-                          status_ok);
-                EXPECT_EQ(dst.planes[0], expected.planes[0]) << k;
-            }
+        }
+        for (int32_t k : {90, 180, 270}) {
+            WarpImage dst = image_of(f, 6, 6, 0), expected = image_of(f, 6, 6, 0);
+            int64_t ix, iy;
+            shift_for_box(k, {0, 0, 6, 5}, 0, 0, &ix, &iy);
+            reference_rotation(src, {0, 0, 6, 5}, expected, {0, 0, 6, 6}, k, ix, iy);
+            ASSERT_EQ(rotate[build.index](src.arg(), 6, 5, src.step, 0, 0, 6, 5, dst.arg(), dst.step, 0, 0, 6, 6,
+                                          code, k, static_cast<double>(ix), static_cast<double>(iy), 2),
+                      status_ok);
+            EXPECT_EQ(dst.planes[0], expected.planes[0]) << k;
         }
     }
 }
@@ -239,60 +213,54 @@ struct SmallPage {
     }
 };
 
-TEST(RightAnglePath, SmallPageAtEachRightAngleAndItsEquivalents) {
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        // 90: destination row i is source column 3 - i, top to bottom.
-        for (double angle : {90.0, 450.0, -270.0, 360.0 * 4294967296.0 + 90.0}) {
-            SmallPage page;
-            ASSERT_EQ(page.rotate(build.index, angle, 0, 3, {0, 0, 3, 4}), status_ok) << angle;
-            for (int i = 0; i < 4; ++i) {
-                for (int j = 0; j < 3; ++j) EXPECT_EQ(page.out[i][j], page.pixels[j][3 - i]) << angle;
-            }
-            EXPECT_EQ(page.out[0][3], 0xEE);  // outside the destination region
+TEST_P(RightAnglePath, SmallPageAtEachRightAngleAndItsEquivalents) {
+    // 90: destination row i is source column 3 - i, top to bottom.
+    for (double angle : {90.0, 450.0, -270.0, 360.0 * 4294967296.0 + 90.0}) {
+        SmallPage page;
+        ASSERT_EQ(page.rotate(build.index, angle, 0, 3, {0, 0, 3, 4}), status_ok) << angle;
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 3; ++j) EXPECT_EQ(page.out[i][j], page.pixels[j][3 - i]) << angle;
         }
-        // 270: destination row i is source column i, bottom to top.
-        for (double angle : {270.0, -90.0, 630.0, -450.0}) {
-            SmallPage page;
-            ASSERT_EQ(page.rotate(build.index, angle, 2, 0, {0, 0, 3, 4}), status_ok) << angle;
-            for (int i = 0; i < 4; ++i) {
-                for (int j = 0; j < 3; ++j) EXPECT_EQ(page.out[i][j], page.pixels[2 - j][i]) << angle;
-            }
-        }
-        // 180: destination (x, y) is source (3 - x, 2 - y).
-        for (double angle : {180.0, -180.0, 540.0}) {
-            SmallPage page;
-            ASSERT_EQ(page.rotate(build.index, angle, 3, 2, {0, 0, 4, 3}), status_ok) << angle;
-            for (int y = 0; y < 3; ++y) {
-                for (int x = 0; x < 4; ++x) EXPECT_EQ(page.out[y][x], page.pixels[2 - y][3 - x]) << angle;
-            }
+        EXPECT_EQ(page.out[0][3], 0xEE);  // outside the destination region
+    }
+    // 270: destination row i is source column i, bottom to top.
+    for (double angle : {270.0, -90.0, 630.0, -450.0}) {
+        SmallPage page;
+        ASSERT_EQ(page.rotate(build.index, angle, 2, 0, {0, 0, 3, 4}), status_ok) << angle;
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 3; ++j) EXPECT_EQ(page.out[i][j], page.pixels[2 - j][i]) << angle;
         }
     }
-}
-
-TEST(RightAnglePath, BoxCutByTheDestinationRegionOrMissingIt) {
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        // Shift (3, 2) at 180 puts the box at columns 0..3; (1, 2) puts it at -2..1.
-        SmallPage cut;
-        ASSERT_EQ(cut.rotate(build.index, 180, 1, 2, {0, 1, 4, 2}), status_ok);
+    // 180: destination (x, y) is source (3 - x, 2 - y).
+    for (double angle : {180.0, -180.0, 540.0}) {
+        SmallPage page;
+        ASSERT_EQ(page.rotate(build.index, angle, 3, 2, {0, 0, 4, 3}), status_ok) << angle;
         for (int y = 0; y < 3; ++y) {
-            for (int x = 0; x < 4; ++x) {
-                const bool covered = y >= 1 && x <= 1;
-                EXPECT_EQ(cut.out[y][x], covered ? cut.pixels[2 - y][1 - x] : 0xEE) << x << "," << y;
-            }
-        }
-        // Entirely left of the region: nothing written.
-        SmallPage missed;
-        EXPECT_EQ(missed.rotate(build.index, 180, -1, 2, {0, 0, 4, 3}), status_no_source_overlap);
-        EXPECT_EQ(missed.rotate(build.index, 90, 0, 3, {3, 0, 1, 4}), status_no_source_overlap);
-        for (auto& row : missed.out) {
-            for (uint8_t v : row) EXPECT_EQ(v, 0xEE);
+            for (int x = 0; x < 4; ++x) EXPECT_EQ(page.out[y][x], page.pixels[2 - y][3 - x]) << angle;
         }
     }
 }
 
-TEST(RightAnglePath, ChecksInTheirOrder) {
+TEST_P(RightAnglePath, BoxCutByTheDestinationRegionOrMissingIt) {
+    // Shift (3, 2) at 180 puts the box at columns 0..3; (1, 2) puts it at -2..1.
+    SmallPage cut;
+    ASSERT_EQ(cut.rotate(build.index, 180, 1, 2, {0, 1, 4, 2}), status_ok);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            const bool covered = y >= 1 && x <= 1;
+            EXPECT_EQ(cut.out[y][x], covered ? cut.pixels[2 - y][1 - x] : 0xEE) << x << "," << y;
+        }
+    }
+    // Entirely left of the region: nothing written.
+    SmallPage missed;
+    EXPECT_EQ(missed.rotate(build.index, 180, -1, 2, {0, 0, 4, 3}), status_no_source_overlap);
+    EXPECT_EQ(missed.rotate(build.index, 90, 0, 3, {3, 0, 1, 4}), status_no_source_overlap);
+    for (auto& row : missed.out) {
+        for (uint8_t v : row) EXPECT_EQ(v, 0xEE);
+    }
+}
+
+TEST_P(RightAnglePath, ChecksInTheirOrder) {
     uint8_t pixels[16] = {};
     uint8_t out[16] = {};
     uint8_t plane[16] = {};
@@ -329,95 +297,82 @@ TEST(RightAnglePath, ChecksInTheirOrder) {
          status_no_source_overlap},
     };
     const auto rotate = QMV_PER_BUILD(rotate_region);
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            EXPECT_EQ(rotate[build.index](c.src, c.src_w, c.src_h, 4, c.sx, c.sy, c.sw, c.sh, c.dst, 4, c.dx, c.dy,
-                                          c.dw, c.dh, c.format, 180, 3, 3, kAnyInterpolation),
-                      c.status);
-        }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rotate[build.index](c.src, c.src_w, c.src_h, 4, c.sx, c.sy, c.sw, c.sh, c.dst, 4, c.dx, c.dy,
+                                      c.dw, c.dh, c.format, 180, 3, 3, kAnyInterpolation),
+                  c.status);
     }
 }
 
-TEST(RightAnglePath, PlaneArraysAreOnlyRead) {
+TEST_P(RightAnglePath, PlaneArraysAreOnlyRead) {
     const Format f = describe(make_pixel_format(type_u16, layout_4pl));
-    Image src(f, 8, 6, 0), dst(f, 8, 8, 0);
+    WarpImage src = image_of(f, 8, 6, 0), dst = image_of(f, 8, 8, 0);
     fill_random(src, 3);
-    const std::vector<void*> src_before = src.plane_origins, dst_before = dst.plane_origins;
+    const std::vector<void*> src_before = src.plane_addresses, dst_before = dst.plane_addresses;
     const auto rotate = QMV_PER_BUILD(rotate_region);
-    for (const auto& build : runnable_builds()) {
-        for (int32_t k : {90, 180, 270}) {
-            int64_t ix, iy;
-            shift_for_box(k, {1, 1, 5, 4}, 2, 2, &ix, &iy);
-            ASSERT_EQ(rotate[build.index](src.arg(), 8, 6, src.step, 1, 1, 5, 4, dst.arg(), dst.step, 0, 0, 8, 8,
-                                          f.code, k, static_cast<double>(ix), static_cast<double>(iy), 2),
-                      status_ok);
-            EXPECT_EQ(src.plane_origins, src_before);
-            EXPECT_EQ(dst.plane_origins, dst_before);
-        }
+    for (int32_t k : {90, 180, 270}) {
+        int64_t ix, iy;
+        shift_for_box(k, {1, 1, 5, 4}, 2, 2, &ix, &iy);
+        ASSERT_EQ(rotate[build.index](src.arg(), 8, 6, src.step, 1, 1, 5, 4, dst.arg(), dst.step, 0, 0, 8, 8,
+                                      f.code, k, static_cast<double>(ix), static_cast<double>(iy), 2),
+                  status_ok);
+        EXPECT_EQ(src.plane_addresses, src_before);
+        EXPECT_EQ(dst.plane_addresses, dst_before);
     }
 }
 
 // Shifts and boxes far out in the int32 range are worked out in 64 bits:
 // refused when they leave it, and never read outside the source.
-TEST(RightAnglePath, FarShiftsAndHugeRegions) {
+TEST_P(RightAnglePath, FarShiftsAndHugeRegions) {
     const auto rotate = QMV_PER_BUILD(rotate_region);
     const int32_t u8_1ch = make_pixel_format(type_u8, layout_1ch);
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        SmallPage page;
-        const auto call = [&](double angle, double xs, double ys, Roi d, int32_t src_step = 4) {
-            return rotate[build.index](page.pixels, 4, 3, src_step, 0, 0, 4, 3, page.out, 4, d.x, d.y, d.w, d.h,
-                                       u8_1ch, angle, xs, ys, kAnyInterpolation);
-        };
-        const Roi whole = {0, 0, 4, 4};
-        EXPECT_EQ(call(90, 3e9, 0, whole), status_no_source_overlap);
-        EXPECT_EQ(call(90, 0, -3e9, whole), status_no_source_overlap);
-        EXPECT_EQ(call(180, 1e300, 0, whole), status_no_source_overlap);
-        EXPECT_EQ(call(180, 2147483648.0, 2, whole), status_no_source_overlap);
-        // Whole shifts inside int32 whose box leaves it.
-        EXPECT_EQ(call(90, 2147483647.0 - 1, 3, whole), status_no_source_overlap);
-        EXPECT_EQ(call(270, -2147483648.0, 0, whole), status_no_source_overlap);
-        EXPECT_EQ(call(180, 2, -2147483648.0, whole), status_no_source_overlap);
-        for (auto& row : page.out) {
-            for (uint8_t v : row) EXPECT_EQ(v, 0xEE);
-        }
-        // A region reaching to the end of the int32 range is cut in 64 bits.
-        EXPECT_EQ(call(180, 3, 2, {0, 0, INT32_MAX, INT32_MAX}), status_ok);
-        EXPECT_EQ(call(180, 3, 2, {2, 1, INT32_MAX, INT32_MAX}), status_ok);
-        EXPECT_EQ(page.out[1][2], page.pixels[1][1]);
-        // A row step of -2^31 cannot be turned around for 270 degrees.
-        EXPECT_EQ(call(270, 2, 0, whole, INT32_MIN), status_size_error);
+    SmallPage page;
+    const auto call = [&](double angle, double xs, double ys, Roi d, int32_t src_step = 4) {
+        return rotate[build.index](page.pixels, 4, 3, src_step, 0, 0, 4, 3, page.out, 4, d.x, d.y, d.w, d.h,
+                                   u8_1ch, angle, xs, ys, kAnyInterpolation);
+    };
+    const Roi whole = {0, 0, 4, 4};
+    EXPECT_EQ(call(90, 3e9, 0, whole), status_no_source_overlap);
+    EXPECT_EQ(call(90, 0, -3e9, whole), status_no_source_overlap);
+    EXPECT_EQ(call(180, 1e300, 0, whole), status_no_source_overlap);
+    EXPECT_EQ(call(180, 2147483648.0, 2, whole), status_no_source_overlap);
+    // Whole shifts inside int32 whose box leaves it.
+    EXPECT_EQ(call(90, 2147483647.0 - 1, 3, whole), status_no_source_overlap);
+    EXPECT_EQ(call(270, -2147483648.0, 0, whole), status_no_source_overlap);
+    EXPECT_EQ(call(180, 2, -2147483648.0, whole), status_no_source_overlap);
+    for (auto& row : page.out) {
+        for (uint8_t v : row) EXPECT_EQ(v, 0xEE);
     }
+    // A region reaching to the end of the int32 range is cut in 64 bits.
+    EXPECT_EQ(call(180, 3, 2, {0, 0, INT32_MAX, INT32_MAX}), status_ok);
+    EXPECT_EQ(call(180, 3, 2, {2, 1, INT32_MAX, INT32_MAX}), status_ok);
+    EXPECT_EQ(page.out[1][2], page.pixels[1][1]);
+    // A row step of -2^31 cannot be turned around for 270 degrees.
+    EXPECT_EQ(call(270, 2, 0, whole, INT32_MIN), status_size_error);
 }
 
-using KernelTable = const sse2::RightAngleKernel*;
-const KernelTable kTables180[testing::kBuildCount] = {sse2::rotate180_table, ssse3::rotate180_table,
-                                                      sse41::rotate180_table, avx::rotate180_table};
-const KernelTable kTables90[testing::kBuildCount] = {sse2::rotate90_table, ssse3::rotate90_table,
-                                                     sse41::rotate90_table, avx::rotate90_table};
+class RightAngleKernels : public testing::PerBuild {};
+QMV_INSTANTIATE_PER_BUILD(RightAngleKernels);
 
-TEST(RightAngleKernels, EmptyBlocksWriteNothing) {
+TEST_P(RightAngleKernels, EmptyBlocksWriteNothing) {
     uint8_t src[64], dst[64];
     memset(src, 1, sizeof src);
-    for (const auto& build : runnable_builds()) {
-        const KernelTable table180 = kTables180[build.index];
-        const KernelTable table90 = kTables90[build.index];
-        for (int32_t slot : {0, 4, 10, 22}) {
-            memset(dst, 0xEE, sizeof dst);
-            for (auto rows_cols : {std::pair<int32_t, int32_t>{0, 4}, {4, 0}, {-1, 4}, {4, -3}, {4, INT32_MIN},
-                                   {INT32_MIN, INT32_MIN}}) {
-                table180[slot](src + 63, dst, rows_cols.first, rows_cols.second, 8, 8, 0);
-                table90[slot](src, dst, rows_cols.first, rows_cols.second, 8, 8, -1);
-                table90[slot](src, dst, rows_cols.first, rows_cols.second, 8, 8, 1);
-            }
-            for (uint8_t v : dst) EXPECT_EQ(v, 0xEE);
+    const auto& table180 = *QMV_PER_BUILD(rotate180_table)[build.index];
+    const auto& table90 = *QMV_PER_BUILD(rotate90_table)[build.index];
+    for (int32_t slot : {0, 4, 10, 22}) {
+        memset(dst, 0xEE, sizeof dst);
+        for (auto rows_cols : {std::pair<int32_t, int32_t>{0, 4}, {4, 0}, {-1, 4}, {4, -3}, {4, INT32_MIN},
+                               {INT32_MIN, INT32_MIN}}) {
+            table180[slot](src + 63, dst, rows_cols.first, rows_cols.second, 8, 8, 0);
+            table90[slot](src, dst, rows_cols.first, rows_cols.second, 8, 8, -1);
+            table90[slot](src, dst, rows_cols.first, rows_cols.second, 8, 8, 1);
         }
+        for (uint8_t v : dst) EXPECT_EQ(v, 0xEE);
     }
 }
 
-TEST(RightAngleKernels, UpwardTransposeReadsTheStartColumnUpward) {
+TEST_P(RightAngleKernels, UpwardTransposeReadsTheStartColumnUpward) {
     // Source 5 columns x 4 rows, start at (1, 3), walked upward: destination
     // row i is source column 1 + i read from row 3 up to row 0.
     uint8_t src[4][5];
@@ -425,16 +380,14 @@ TEST(RightAngleKernels, UpwardTransposeReadsTheStartColumnUpward) {
         for (int x = 0; x < 5; ++x) src[y][x] = static_cast<uint8_t>(16 * y + x);
     }
     const auto transpose = QMV_PER_BUILD(transpose_block_u8_1ch);
-    for (const auto& build : runnable_builds()) {
-        uint8_t dst[3][4];
-        transpose[build.index](&src[3][1], dst, 3, 4, -5, 4, 1);
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 4; ++j) EXPECT_EQ(dst[i][j], src[3 - j][1 + i]);
-        }
+    uint8_t dst[3][4];
+    transpose[build.index](&src[3][1], dst, 3, 4, -5, 4, 1);
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 4; ++j) EXPECT_EQ(dst[i][j], src[3 - j][1 + i]);
     }
 }
 
-TEST(RightAngleKernels, TablesHoldTheirBuildsNamedKernels) {
+TEST(RightAngleTables, HoldTheirBuildsNamedKernels) {
     // Slot 6 * type_group + layout; spot checks of the named members.
     EXPECT_EQ(sse2::rotate180_table[0], &sse2::rotate180_u8_1ch);
     EXPECT_EQ(avx::rotate90_table[2], &avx::rotate90_u8_3of4ch);

@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "platform/test_hooks.h"
-#include "tests/support/builds.h"
+#include "tests/support/fixtures.h"
 #include "tests/warp/warp_image.h"
 
 namespace qmv {
 namespace {
 
 using testing::kIntegerAndF32Formats;
-using testing::runnable_builds;
 using testing::WarpImage;
 
 constexpr double kPi = 3.14159265358979323846;
@@ -33,14 +32,14 @@ struct WarpCall {
     WarpCall(int32_t format, int32_t sw, int32_t sh, int32_t dw, int32_t dh)
         : src(format, sw, sh), dst(format, dw, dh), srcWidth(sw), srcHeight(sh), srcW(sw), srcH(sh), dstW(dw),
           dstH(dh) {
-        src.fill([](int32_t x, int32_t y, int32_t k) { return 1.0 + (x * 37 + y * 53 + k * 19) % 254; });
+        src.fill([](int32_t k, int32_t x, int32_t y) { return 1.0 + (x * 37 + y * 53 + k * 19) % 254; });
     }
     int32_t format() const { return src.format; }
     int32_t run(int build, bool f64_entry = false) {
         const auto engine = f64_entry ? QMV_PER_BUILD(affine_warp_forward_f64)[build]
                                       : QMV_PER_BUILD(affine_warp_forward)[build];
-        return engine(null_src ? nullptr : src.image(), srcWidth, srcHeight, src.step, srcX, srcY, srcW, srcH,
-                      null_dst ? nullptr : dst.image(), dst.step, dstX, dstY, dstW, dstH, src.format,
+        return engine(null_src ? nullptr : src.arg(), srcWidth, srcHeight, src.step, srcX, srcY, srcW, srcH,
+                      null_dst ? nullptr : dst.arg(), dst.step, dstX, dstY, dstW, dstH, src.format,
                       null_map ? nullptr : &forward, interpolation);
     }
 };
@@ -50,7 +49,10 @@ AffineCoeffs rotation(double degrees, double cx, double cy, double scale = 1.0) 
     return AffineCoeffs{c, -s, cx - c * cx + s * cy, s, c, cy - s * cx - c * cy};
 }
 
-TEST(ForwardWarp, ArgumentErrorsInCheckOrderWriteAndHoldNothing) {
+class ForwardWarp : public testing::PerBuild {};
+QMV_INSTANTIATE_PER_BUILD(ForwardWarp);
+
+TEST_P(ForwardWarp, ArgumentErrorsInCheckOrderWriteAndHoldNothing) {
     struct Case {
         const char* name;
         int32_t format;
@@ -120,58 +122,49 @@ TEST(ForwardWarp, ArgumentErrorsInCheckOrderWriteAndHoldNothing) {
         {"source one pixel high", 0, [](WarpCall& c) { c.srcHeight = 1, c.srcH = 1; }, status_roi_too_small},
         {"destination region missed", 0, [](WarpCall& c) { c.forward.c2 = 100; }, status_no_destination_overlap},
     };
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            WarpCall call(c.format, 8, 6, 12, 10);
-            call.forward.c2 = 2;
-            call.forward.c5 = 1;
-            c.change(call);
-            const auto before = call.dst.bytes();
-            const long blocks = test_hooks::live_heap_blocks();
-            EXPECT_EQ(call.run(build.index), c.status);
-            EXPECT_EQ(call.dst.bytes(), before);
-            EXPECT_EQ(test_hooks::live_heap_blocks(), blocks);
-        }
-    }
-}
-
-TEST(ForwardWarp, PixelFormatsOutsideTheValidCodesAreRefused) {
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        for (int32_t format : {6, 7, 14, 15, 22, 30, 31, 32, 255, -1, -8, INT32_MIN}) {
-            SCOPED_TRACE(format);
-            WarpCall call(0, 8, 6, 12, 10);
-            call.src.format = format;
-            const auto before = call.dst.bytes();
-            EXPECT_EQ(call.run(build.index), status_bad_pixel_format);
-            EXPECT_EQ(call.run(build.index, true), status_bad_pixel_format);
-            EXPECT_EQ(call.dst.bytes(), before);
-        }
-        // The f64 entry takes the f64 formats only.
-        for (int32_t format : {0, 1, 5, 8, 13, 16, 21}) {
-            WarpCall call(format, 8, 6, 12, 10);
-            EXPECT_EQ(call.run(build.index, true), status_bad_pixel_format) << format;
-        }
-    }
-}
-
-TEST(ForwardWarp, NoMemoryForTheSpansIsNoDestinationOverlap) {
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        WarpCall call(0, 8, 6, 12, 10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WarpCall call(c.format, 8, 6, 12, 10);
+        call.forward.c2 = 2;
+        call.forward.c5 = 1;
+        c.change(call);
         const auto before = call.dst.bytes();
-        test_hooks::fail_heap_alloc_after(0);
-        EXPECT_EQ(call.run(build.index), status_no_destination_overlap);
-        test_hooks::reset();
+        const long blocks = test_hooks::live_heap_blocks();
+        EXPECT_EQ(call.run(build.index), c.status);
+        EXPECT_EQ(call.dst.bytes(), before);
+        EXPECT_EQ(test_hooks::live_heap_blocks(), blocks);
+    }
+}
+
+TEST_P(ForwardWarp, PixelFormatsOutsideTheValidCodesAreRefused) {
+    for (int32_t format : {6, 7, 14, 15, 22, 30, 31, 32, 255, -1, -8, INT32_MIN}) {
+        SCOPED_TRACE(format);
+        WarpCall call(0, 8, 6, 12, 10);
+        call.src.format = format;
+        const auto before = call.dst.bytes();
+        EXPECT_EQ(call.run(build.index), status_bad_pixel_format);
+        EXPECT_EQ(call.run(build.index, true), status_bad_pixel_format);
         EXPECT_EQ(call.dst.bytes(), before);
     }
+    // The f64 entry takes the f64 formats only.
+    for (int32_t format : {0, 1, 5, 8, 13, 16, 21}) {
+        WarpCall call(format, 8, 6, 12, 10);
+        EXPECT_EQ(call.run(build.index, true), status_bad_pixel_format) << format;
+    }
+}
+
+TEST_P(ForwardWarp, NoMemoryForTheSpansIsNoDestinationOverlap) {
+    WarpCall call(0, 8, 6, 12, 10);
+    const auto before = call.dst.bytes();
+    test_hooks::fail_heap_alloc_after(0);
+    EXPECT_EQ(call.run(build.index), status_no_destination_overlap);
+    test_hooks::reset();
+    EXPECT_EQ(call.dst.bytes(), before);
 }
 
 // Whole-pixel maps give every source sample exactly, for every format with
 // a kernel, and write exactly the mapped rectangle.
-TEST(ForwardWarp, IdentityShiftAndQuarterTurnCopySamplesExactly) {
+TEST_P(ForwardWarp, IdentityShiftAndQuarterTurnCopySamplesExactly) {
     struct Case {
         const char* name;
         AffineCoeffs forward;
@@ -188,44 +181,39 @@ TEST(ForwardWarp, IdentityShiftAndQuarterTurnCopySamplesExactly) {
         {"quarter turn", {0, 1, 0, -1, 0, 8}, 7, 9, [](int32_t, int32_t y) { return y; },
          [](int32_t x, int32_t) { return 8 - x; }},
     };
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            for (int32_t format : kIntegerAndF32Formats) {
-                SCOPED_TRACE(format);
-                WarpCall call(format, 9, 7, c.dw, c.dh);
-                call.forward = c.forward;
-                call.interpolation = linear | static_cast<int32_t>(smooth_edges);  // no slanted edge
-                call.dst.fill([](int32_t, int32_t, int32_t) { return 0.0; });
-                ASSERT_EQ(call.run(build.index), status_ok);
-                WarpImage expected(format, c.dw, c.dh);
-                for (int32_t y = 0; y < 7; ++y)
-                    for (int32_t x = 0; x < 9; ++x)
-                        for (int32_t k = 0; k < expected.written_samples(); ++k)
-                            expected.set(c.to_x(x, y), c.to_y(x, y), k, call.src.get(x, y, k));
-                ASSERT_EQ(call.dst.bytes(), expected.bytes());
-            }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int32_t format : kIntegerAndF32Formats) {
+            SCOPED_TRACE(format);
+            WarpCall call(format, 9, 7, c.dw, c.dh);
+            call.forward = c.forward;
+            call.interpolation = linear | static_cast<int32_t>(smooth_edges);  // no slanted edge
+            call.dst.fill([](int32_t, int32_t, int32_t) { return 0.0; });
+            ASSERT_EQ(call.run(build.index), status_ok);
+            WarpImage expected(format, c.dw, c.dh);
+            for (int32_t y = 0; y < 7; ++y)
+                for (int32_t x = 0; x < 9; ++x)
+                    for (int32_t k = 0; k < expected.channels; ++k)
+                        expected.set(k, c.to_x(x, y), c.to_y(x, y), call.src.get(k, x, y));
+            ASSERT_EQ(call.dst.bytes(), expected.bytes());
         }
     }
 }
 
-TEST(ForwardWarp, HalfPixelShiftAveragesNeighboursRoundingUp) {
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        for (int32_t format : {0, 1, 3}) {
-            WarpCall call(format, 9, 7, 10, 7);
-            call.forward.c2 = 0.5;
-            ASSERT_EQ(call.run(build.index), status_ok);
-            for (int32_t y = 0; y < 7; ++y) {
-                EXPECT_EQ(call.dst.get(0, y), 0.0);  // column 0 lies left of the mapped region
-                for (int32_t x = 1; x < 9; ++x)
-                    for (int32_t k = 0; k < call.dst.written_samples(); ++k) {
-                        const int a = static_cast<int>(call.src.get(x - 1, y, k)), b = static_cast<int>(call.src.get(x, y, k));
-                        ASSERT_EQ(call.dst.get(x, y, k), (a + b + 1) >> 1) << x << "," << y;
-                    }
-                EXPECT_EQ(call.dst.get(9, y), 0.0);
-            }
+TEST_P(ForwardWarp, HalfPixelShiftAveragesNeighboursRoundingUp) {
+    for (int32_t format : {0, 1, 3}) {
+        WarpCall call(format, 9, 7, 10, 7);
+        call.forward.c2 = 0.5;
+        ASSERT_EQ(call.run(build.index), status_ok);
+        for (int32_t y = 0; y < 7; ++y) {
+            EXPECT_EQ(call.dst.get(0, 0, y), 0.0);  // column 0 lies left of the mapped region
+            for (int32_t x = 1; x < 9; ++x)
+                for (int32_t k = 0; k < call.dst.channels; ++k) {
+                    const int a = static_cast<int>(call.src.get(k, x - 1, y));
+                    const int b = static_cast<int>(call.src.get(k, x, y));
+                    ASSERT_EQ(call.dst.get(k, x, y), (a + b + 1) >> 1) << x << "," << y;
+                }
+            EXPECT_EQ(call.dst.get(0, 9, y), 0.0);
         }
     }
 }
@@ -250,7 +238,7 @@ struct Reference {
     }
 };
 
-TEST(ForwardWarp, WritesExactlyTheCoveredPixelsAndKeepsTheFourthSample) {
+TEST_P(ForwardWarp, WritesExactlyTheCoveredPixelsAndKeepsTheFourthSample) {
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (int trial = 0; trial < 12; ++trial) {
@@ -261,85 +249,77 @@ TEST(ForwardWarp, WritesExactlyTheCoveredPixelsAndKeepsTheFourthSample) {
         forward.c5 += 3 + unit(rng);
         if (trial % 3 == 2) forward.c1 = -forward.c1, forward.c4 = -forward.c4;  // mirrored: orientation 0
         const Reference ref(forward);
-        for (const auto& build : runnable_builds()) {
-            for (int32_t format : {0, 2, 11}) {
-                SCOPED_TRACE(::testing::Message() << build.name << " trial " << trial << " format " << format);
-                WarpCall call(format, 20, 16, 30, 28);
-                call.srcX = 2, call.srcY = 1, call.srcW = 15, call.srcH = 40;  // clipped to rows 1..15
-                call.dstX = 3, call.dstY = 2, call.dstW = 24, call.dstH = 23;
-                call.forward = forward;
-                call.dst.fill([](int32_t, int32_t, int32_t k) { return k == 3 ? 77.0 : 0.0; });
-                const int32_t status = call.run(build.index);
-                if (status == status_no_destination_overlap) continue;
-                ASSERT_EQ(status, status_ok);
-                for (int32_t y = 0; y < 28; ++y)
-                    for (int32_t x = 0; x < 30; ++x) {
-                        const bool in_region = x >= 3 && x <= 26 && y >= 2 && y <= 24;
-                        const int where = in_region ? ref.inside(x, y, 2, 1, 16, 15) : -1;
-                        const bool written = call.dst.get(x, y, 0) != 0.0;
-                        if (where != 0) {
-                            ASSERT_EQ(written, where == 1) << x << "," << y;
-                        }
-                        if (format == 2) {
-                            ASSERT_EQ(call.dst.get(x, y, 3), 77.0);
-                        }
+        for (int32_t format : {0, 2, 11}) {
+            SCOPED_TRACE(::testing::Message() << "trial " << trial << " format " << format);
+            WarpCall call(format, 20, 16, 30, 28);
+            call.srcX = 2, call.srcY = 1, call.srcW = 15, call.srcH = 40;  // clipped to rows 1..15
+            call.dstX = 3, call.dstY = 2, call.dstW = 24, call.dstH = 23;
+            call.forward = forward;
+            call.dst.fill([](int32_t k, int32_t, int32_t) { return k == 3 ? 77.0 : 0.0; });
+            const int32_t status = call.run(build.index);
+            if (status == status_no_destination_overlap) continue;
+            ASSERT_EQ(status, status_ok);
+            for (int32_t y = 0; y < 28; ++y)
+                for (int32_t x = 0; x < 30; ++x) {
+                    const bool in_region = x >= 3 && x <= 26 && y >= 2 && y <= 24;
+                    const int where = in_region ? ref.inside(x, y, 2, 1, 16, 15) : -1;
+                    const bool written = call.dst.get(0, x, y) != 0.0;
+                    if (where != 0) {
+                        ASSERT_EQ(written, where == 1) << x << "," << y;
                     }
-            }
+                    if (format == 2) {
+                        ASSERT_EQ(call.dst.get(3, x, y), 77.0);
+                    }
+                }
         }
     }
 }
 
-TEST(ForwardWarp, SmoothingStaysInTheRegionAndSparesTheKernelsFourthSamples) {
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        WarpCall plain(2, 20, 16, 30, 28);
-        plain.forward = rotation(3.5, 10, 8);
-        plain.forward.c2 += 5, plain.forward.c5 += 4;
-        plain.dstX = 4, plain.dstY = 3, plain.dstW = 20, plain.dstH = 19;
-        plain.dst.fill([](int32_t x, int32_t y, int32_t k) { return k == 3 ? 200.0 - x - y : 0.0; });
-        WarpCall smoothed = plain;
-        smoothed.interpolation = linear | static_cast<int32_t>(smooth_edges);
-        ASSERT_EQ(plain.run(build.index), status_ok);
-        ASSERT_EQ(smoothed.run(build.index), status_ok);
-        int blended = 0;
-        for (int32_t y = 0; y < 28; ++y)
-            for (int32_t x = 0; x < 30; ++x) {
-                const bool in_region = x >= 4 && x <= 23 && y >= 3 && y <= 21;
-                const bool kernel_wrote = plain.dst.get(x, y, 0) != 0.0;
-                bool changed = false;
-                for (int32_t k = 0; k < 4; ++k) changed |= plain.dst.get(x, y, k) != smoothed.dst.get(x, y, k);
-                if (changed) {
-                    ++blended;
-                    EXPECT_TRUE(in_region) << x << "," << y;
-                    EXPECT_FALSE(kernel_wrote) << x << "," << y;  // the outside neighbours only
-                }
-                if (kernel_wrote) {
-                    EXPECT_EQ(smoothed.dst.get(x, y, 3), 200.0 - x - y);
-                }
+TEST_P(ForwardWarp, SmoothingStaysInTheRegionAndSparesTheKernelsFourthSamples) {
+    WarpCall plain(2, 20, 16, 30, 28);
+    plain.forward = rotation(3.5, 10, 8);
+    plain.forward.c2 += 5, plain.forward.c5 += 4;
+    plain.dstX = 4, plain.dstY = 3, plain.dstW = 20, plain.dstH = 19;
+    plain.dst.fill([](int32_t k, int32_t x, int32_t y) { return k == 3 ? 200.0 - x - y : 0.0; });
+    WarpCall smoothed = plain;
+    smoothed.interpolation = linear | static_cast<int32_t>(smooth_edges);
+    ASSERT_EQ(plain.run(build.index), status_ok);
+    ASSERT_EQ(smoothed.run(build.index), status_ok);
+    int blended = 0;
+    for (int32_t y = 0; y < 28; ++y)
+        for (int32_t x = 0; x < 30; ++x) {
+            const bool in_region = x >= 4 && x <= 23 && y >= 3 && y <= 21;
+            const bool kernel_wrote = plain.dst.get(0, x, y) != 0.0;
+            bool changed = false;
+            for (int32_t k = 0; k < 4; ++k) changed |= plain.dst.get(k, x, y) != smoothed.dst.get(k, x, y);
+            if (changed) {
+                ++blended;
+                EXPECT_TRUE(in_region) << x << "," << y;
+                EXPECT_FALSE(kernel_wrote) << x << "," << y;  // the outside neighbours only
             }
-        EXPECT_GT(blended, 0);
-    }
+            if (kernel_wrote) {
+                EXPECT_EQ(smoothed.dst.get(3, x, y), 200.0 - x - y);
+            }
+        }
+    EXPECT_GT(blended, 0);
 }
 
-TEST(ForwardWarp, CubicOnASourceUnderFourPixelsRunsLinearWithoutScratch) {
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        WarpCall as_cubic(0, 9, 3, 12, 10), as_linear(0, 9, 3, 12, 10);
-        as_cubic.forward = as_linear.forward = rotation(2, 4, 1);
-        as_cubic.interpolation = cubic;
-        test_hooks::fail_heap_alloc_after(1);  // the spans only: a scratch row would fail
-        EXPECT_EQ(as_cubic.run(build.index), status_ok);
-        test_hooks::reset();
-        ASSERT_EQ(as_linear.run(build.index), status_ok);
-        EXPECT_EQ(as_cubic.dst.bytes(), as_linear.dst.bytes());
-    }
+TEST_P(ForwardWarp, CubicOnASourceUnderFourPixelsRunsLinearWithoutScratch) {
+    WarpCall as_cubic(0, 9, 3, 12, 10), as_linear(0, 9, 3, 12, 10);
+    as_cubic.forward = as_linear.forward = rotation(2, 4, 1);
+    as_cubic.interpolation = cubic;
+    test_hooks::fail_heap_alloc_after(1);  // the spans only: a scratch row would fail
+    EXPECT_EQ(as_cubic.run(build.index), status_ok);
+    test_hooks::reset();
+    ASSERT_EQ(as_linear.run(build.index), status_ok);
+    EXPECT_EQ(as_cubic.dst.bytes(), as_linear.dst.bytes());
 }
 
 // Only affine_warp_forward takes a scratch row, for the cubic code alone
 // (f64 formats included); when it cannot be taken the spans are released and
 // nothing is written. The f64 entry still turns cubic into linear on a
 // source under 4 pixels.
-TEST(ForwardWarp, ScratchRowOnlyForCubicThroughTheFirstEntry) {
+TEST_P(ForwardWarp, ScratchRowOnlyForCubicThroughTheFirstEntry) {
     struct Case {
         const char* name;
         bool f64_entry;
@@ -352,72 +332,66 @@ TEST(ForwardWarp, ScratchRowOnlyForCubicThroughTheFirstEntry) {
         {"u8 Catmull-Rom", false, 0, 9, catmull_rom, status_ok},
         {"u8 linear", false, 1, 9, linear, status_ok},
     };
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            WarpCall call(c.format, 9, c.height, 12, 10);
-            call.forward = rotation(5, 4, 4);
-            call.interpolation = c.code;
-            const auto before = call.dst.bytes();
-            const long blocks = test_hooks::live_heap_blocks();
-            test_hooks::fail_heap_alloc_after(1);  // the span array is taken, the next block fails
-            EXPECT_EQ(call.run(build.index, c.f64_entry), c.status);
-            test_hooks::reset();
-            EXPECT_EQ(test_hooks::live_heap_blocks(), blocks);
-            if (c.status != status_ok) {
-                EXPECT_EQ(call.dst.bytes(), before);
-            }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WarpCall call(c.format, 9, c.height, 12, 10);
+        call.forward = rotation(5, 4, 4);
+        call.interpolation = c.code;
+        const auto before = call.dst.bytes();
+        const long blocks = test_hooks::live_heap_blocks();
+        test_hooks::fail_heap_alloc_after(1);  // the span array is taken, the next block fails
+        EXPECT_EQ(call.run(build.index, c.f64_entry), c.status);
+        test_hooks::reset();
+        EXPECT_EQ(test_hooks::live_heap_blocks(), blocks);
+        if (c.status != status_ok) {
+            EXPECT_EQ(call.dst.bytes(), before);
         }
-        WarpCall as_cubic(24, 9, 3, 12, 10), as_linear(24, 9, 3, 12, 10);
-        as_cubic.forward = as_linear.forward = rotation(2, 4, 1);
-        as_cubic.interpolation = cubic;
-        ASSERT_EQ(as_cubic.run(build.index, true), status_ok);
-        ASSERT_EQ(as_linear.run(build.index, true), status_ok);
-        EXPECT_EQ(as_cubic.dst.bytes(), as_linear.dst.bytes());
+    }
+    WarpCall as_cubic(24, 9, 3, 12, 10), as_linear(24, 9, 3, 12, 10);
+    as_cubic.forward = as_linear.forward = rotation(2, 4, 1);
+    as_cubic.interpolation = cubic;
+    ASSERT_EQ(as_cubic.run(build.index, true), status_ok);
+    ASSERT_EQ(as_linear.run(build.index, true), status_ok);
+    EXPECT_EQ(as_cubic.dst.bytes(), as_linear.dst.bytes());
+}
+
+TEST_P(ForwardWarp, CallersPlaneArraysAreOnlyRead) {
+    for (int32_t interpolation : {linear | static_cast<int32_t>(smooth_edges), 3}) {
+        WarpCall call(5, 8, 6, 12, 10);
+        call.forward = rotation(10, 3, 3);
+        call.forward.c2 += 2;
+        const std::vector<void*> src_planes = call.src.plane_addresses, dst_planes = call.dst.plane_addresses;
+        call.interpolation = interpolation;
+        call.run(build.index);
+        EXPECT_EQ(call.src.plane_addresses, src_planes);
+        EXPECT_EQ(call.dst.plane_addresses, dst_planes);
     }
 }
 
-TEST(ForwardWarp, CallersPlaneArraysAreOnlyRead) {
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        for (int32_t interpolation : {linear | static_cast<int32_t>(smooth_edges), 3}) {
-            WarpCall call(5, 8, 6, 12, 10);
-            call.forward = rotation(10, 3, 3);
-            call.forward.c2 += 2;
-            const std::vector<void*> src_planes = call.src.plane_addresses, dst_planes = call.dst.plane_addresses;
-            call.interpolation = interpolation;
-            call.run(build.index);
-            EXPECT_EQ(call.src.plane_addresses, src_planes);
-            EXPECT_EQ(call.dst.plane_addresses, dst_planes);
-        }
-    }
-}
-
-TEST(ForwardWarp, MapShrinkingTheRegionFarBelowAPixelReadsOnlyTheSource) {
+TEST_P(ForwardWarp, MapShrinkingTheRegionFarBelowAPixelReadsOnlyTheSource) {
     // The 9 x 7 region turns and shrinks to about 1e-14 of a pixel next to
     // (5, 5); the column tolerance of the scan still covers that pixel,
     // whose source position lies about three rows below the image. The
     // source rows have no padding, so the sanitizer build sees any read
     // outside them.
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        for (int32_t format : kIntegerAndF32Formats) {
-            WarpCall call(format, 9, 7, 12, 10);
-            call.src = WarpImage(format, 9, 7, 0);
-            call.src.fill([](int32_t x, int32_t y, int32_t k) { return 1.0 + x + 10 * y + k; });
-            call.forward = {-7.8590611377382073e-15, 4.9860770214195817e-15, 4.9999999999999822,
-                            -4.9860770214195817e-15, -7.8590611377382073e-15, 5.000000000000087};
-            ASSERT_EQ(call.run(build.index), status_ok) << format;
-            EXPECT_NE(call.dst.get(5, 5), 0.0) << format;
-        }
+    for (int32_t format : kIntegerAndF32Formats) {
+        WarpCall call(format, 9, 7, 12, 10);
+        call.src = WarpImage(format, 9, 7, 0);
+        call.src.fill([](int32_t k, int32_t x, int32_t y) { return 1.0 + x + 10 * y + k; });
+        call.forward = {-7.8590611377382073e-15, 4.9860770214195817e-15, 4.9999999999999822,
+                        -4.9860770214195817e-15, -7.8590611377382073e-15, 5.000000000000087};
+        ASSERT_EQ(call.run(build.index), status_ok) << format;
+        EXPECT_NE(call.dst.get(0, 5, 5), 0.0) << format;
     }
 }
+
+class NearestSpanCheck : public testing::PerBuild {};
+QMV_INSTANTIATE_PER_BUILD(NearestSpanCheck);
 
 // The engines' check of nearest spans: a row in which some pixel's cell
 // leaves the image is emptied, every other row is kept as it was. The rows
 // of this map run along x from sx = -1.6 + 0.7y in steps of 1.1 on row y.
-TEST(NearestSpanCheck, EmptiesExactlyTheRowsWhoseCellsLeaveTheImage) {
+TEST_P(NearestSpanCheck, EmptiesExactlyTheRowsWhoseCellsLeaveTheImage) {
     const AffineCoeffs inverse{1.1, 0.7, -1.6, 0, 1, 0};
     struct Case {
         const char* what;
@@ -437,26 +411,23 @@ TEST(NearestSpanCheck, EmptiesExactlyTheRowsWhoseCellsLeaveTheImage) {
         {"u8 1ch, columns 1..2", 0, 1, 2, {true, true, true, false}, {true, true, true, false}},
     };
     const auto check = QMV_PER_BUILD(rows_keep_nearest_cells_inside);
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.what);
-            std::vector<WarpRowSpan> spans(4, WarpRowSpan{c.first, c.last});
-            check[build.index](c.format, spans.data(), 0, 3, &inverse, SourceLimits{2, 5});
-            const bool* kept = build.index == 0 ? c.sse2_kept : c.vector_kept;
-            for (int32_t y = 0; y < 4; ++y) {
-                if (kept[y]) {
-                    EXPECT_EQ(spans[y].first, c.first) << y;
-                    EXPECT_EQ(spans[y].last, c.last) << y;
-                } else {
-                    EXPECT_LT(spans[y].last, spans[y].first) << y;
-                }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<WarpRowSpan> spans(4, WarpRowSpan{c.first, c.last});
+        check[build.index](c.format, spans.data(), 0, 3, &inverse, SourceLimits{2, 5});
+        const bool* kept = build.index == 0 ? c.sse2_kept : c.vector_kept;
+        for (int32_t y = 0; y < 4; ++y) {
+            if (kept[y]) {
+                EXPECT_EQ(spans[y].first, c.first) << y;
+                EXPECT_EQ(spans[y].last, c.last) << y;
+            } else {
+                EXPECT_LT(spans[y].last, spans[y].first) << y;
             }
         }
     }
 }
 
-TEST(ForwardWarp, EveryBuildGivesTheSameBytes) {
+TEST_P(ForwardWarp, EveryBuildGivesTheSameBytes) {
     std::mt19937 rng(3);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (int trial = 0; trial < 6; ++trial) {
@@ -465,17 +436,17 @@ TEST(ForwardWarp, EveryBuildGivesTheSameBytes) {
         forward.c2 += 6 * unit(rng), forward.c5 += 6 * unit(rng);
         for (int32_t format : kIntegerAndF32Formats) {
             SCOPED_TRACE(::testing::Message() << "trial " << trial << " format " << format);
-            std::vector<std::vector<std::vector<unsigned char>>> results;
-            for (const auto& build : runnable_builds()) {
+            const auto result_of = [&](int b) {
                 WarpCall call(format, 25, 19, 34, 31);
                 call.forward = forward;
                 call.interpolation = linear | static_cast<int32_t>(smooth_edges);
-                call.dst.fill([](int32_t x, int32_t y, int32_t k) { return static_cast<double>((x + 2 * y + k) % 200); });
-                const int32_t status = call.run(build.index);
-                ASSERT_TRUE(status == status_ok || status == status_no_destination_overlap);
-                results.push_back(call.dst.bytes());
-            }
-            for (size_t i = 1; i < results.size(); ++i) EXPECT_EQ(results[i], results[0]);
+                call.dst.fill(
+                    [](int32_t k, int32_t x, int32_t y) { return static_cast<double>((x + 2 * y + k) % 200); });
+                const int32_t status = call.run(b);
+                EXPECT_TRUE(status == status_ok || status == status_no_destination_overlap) << status;
+                return call.dst.bytes();
+            };
+            EXPECT_EQ(result_of(build.index), result_of(0)) << "against the SSE2 build";
         }
     }
 }

@@ -6,12 +6,10 @@
 #include <vector>
 
 #include "platform/test_hooks.h"
-#include "tests/support/builds.h"
+#include "tests/support/fixtures.h"
 
 namespace qmv {
 namespace {
-
-using testing::runnable_builds;
 
 WarpQuad quad_of(double x0, double y0, double x1, double y1, double x2, double y2, double x3, double y3) {
     return WarpQuad{x0, y0, x1, y1, x2, y2, x3, y3};
@@ -38,7 +36,10 @@ Coverage coverage_of(int build, const WarpQuad& quad, int32_t left, int32_t top,
     return c;
 }
 
-TEST(CheckQuad, OrientationConvexityAndDegeneracy) {
+class CheckQuad : public testing::PerBuild {};
+QMV_INSTANTIATE_PER_BUILD(CheckQuad);
+
+TEST_P(CheckQuad, OrientationConvexityAndDegeneracy) {
     struct Case {
         WarpQuad quad;
         int32_t expected;
@@ -53,37 +54,37 @@ TEST(CheckQuad, OrientationConvexityAndDegeneracy) {
         {quad_of(0, 0, 4, 0, nan, 3, 0, 3), quad_degenerate},
         {quad_of(0, 0, __builtin_inf(), 0, 4, 3, 0, 3), quad_degenerate},
     };
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        for (const Case& c : cases) EXPECT_EQ(QMV_PER_BUILD(check_quad)[build.index](&c.quad), c.expected);
-    }
+    for (const Case& c : cases) EXPECT_EQ(QMV_PER_BUILD(check_quad)[build.index](&c.quad), c.expected);
 }
 
-TEST(MapRoiToQuad, MapsCornersAndRefusesBadRectangles) {
+class MapRoiToQuad : public testing::PerBuild {};
+QMV_INSTANTIATE_PER_BUILD(MapRoiToQuad);
+
+TEST_P(MapRoiToQuad, MapsCornersAndRefusesBadRectangles) {
     const AffineCoeffs shift = {1, 0, 2.5, 0, 1, -1, };
     const AffineCoeffs flat = {1, 1, 0, 1, 1, 0};
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        const auto map_roi = QMV_PER_BUILD(map_roi_to_quad)[build.index];
-        WarpQuad q = {};
-        EXPECT_EQ(map_roi(1, 2, 4, 3, &q, &shift), status_ok);
-        EXPECT_EQ(q.x0, 3.5);
-        EXPECT_EQ(q.y0, 1.0);
-        EXPECT_EQ(q.x2, 6.5);
-        EXPECT_EQ(q.y2, 3.0);
-        EXPECT_EQ(q.x3, 3.5);
-        EXPECT_EQ(q.y3, 3.0);
-        WarpQuad untouched = {9, 9, 9, 9, 9, 9, 9, 9};
-        EXPECT_EQ(map_roi(-1, 0, 4, 3, &untouched, &shift), status_size_error);
-        EXPECT_EQ(map_roi(0, 0, 0, 3, &untouched, &shift), status_size_error);
-        EXPECT_EQ(map_roi(0, 0, 4, -2, &untouched, &shift), status_size_error);
-        EXPECT_EQ(map_roi(INT32_MAX, 0, 2, 2, &untouched, &shift), status_size_error);
-        EXPECT_EQ(untouched.x0, 9.0);
-        EXPECT_EQ(map_roi(0, 0, 4, 3, &q, &flat), status_bad_coefficients);
-    }
+    const auto map_roi = QMV_PER_BUILD(map_roi_to_quad)[build.index];
+    WarpQuad q = {};
+    EXPECT_EQ(map_roi(1, 2, 4, 3, &q, &shift), status_ok);
+    EXPECT_EQ(q.x0, 3.5);
+    EXPECT_EQ(q.y0, 1.0);
+    EXPECT_EQ(q.x2, 6.5);
+    EXPECT_EQ(q.y2, 3.0);
+    EXPECT_EQ(q.x3, 3.5);
+    EXPECT_EQ(q.y3, 3.0);
+    WarpQuad untouched = {9, 9, 9, 9, 9, 9, 9, 9};
+    EXPECT_EQ(map_roi(-1, 0, 4, 3, &untouched, &shift), status_size_error);
+    EXPECT_EQ(map_roi(0, 0, 0, 3, &untouched, &shift), status_size_error);
+    EXPECT_EQ(map_roi(0, 0, 4, -2, &untouched, &shift), status_size_error);
+    EXPECT_EQ(map_roi(INT32_MAX, 0, 2, 2, &untouched, &shift), status_size_error);
+    EXPECT_EQ(untouched.x0, 9.0);
+    EXPECT_EQ(map_roi(0, 0, 4, 3, &q, &flat), status_bad_coefficients);
 }
 
-TEST(BuildRowSpans, ExamplesOfCoverage) {
+class BuildRowSpans : public testing::PerBuild {};
+QMV_INSTANTIATE_PER_BUILD(BuildRowSpans);
+
+TEST_P(BuildRowSpans, ExamplesOfCoverage) {
     struct Case {
         const char* name;
         WarpQuad quad;
@@ -104,134 +105,122 @@ TEST(BuildRowSpans, ExamplesOfCoverage) {
         {"diamond clipped to eight vertices", quad_of(5, -2, 12, 5, 5, 12, -2, 5), 1, 0, 9,
          {{3, 7}, {2, 8}, {1, 9}, {0, 9}, {0, 9}, {0, 9}, {0, 9}, {0, 9}, {1, 9}, {2, 8}}},
     };
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        const long blocks = test_hooks::live_heap_blocks();
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            const Coverage got = coverage_of(build.index, c.quad, 0, 0, 9, 9, 1);
-            EXPECT_EQ(got.result, c.result);
-            if (c.result == 1 || c.yLast != 0) {
-                EXPECT_EQ(got.yFirst, c.yFirst);
-                EXPECT_EQ(got.yLast, c.yLast);
-            }
-            ASSERT_EQ(got.spans.size(), c.spans.size());
-            for (size_t i = 0; i < c.spans.size(); ++i) {
-                EXPECT_EQ(got.spans[i].first, c.spans[i].first) << "row " << i;
-                EXPECT_EQ(got.spans[i].last, c.spans[i].last) << "row " << i;
-            }
+    const long blocks = test_hooks::live_heap_blocks();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Coverage got = coverage_of(build.index, c.quad, 0, 0, 9, 9, 1);
+        EXPECT_EQ(got.result, c.result);
+        if (c.result == 1 || c.yLast != 0) {
+            EXPECT_EQ(got.yFirst, c.yFirst);
+            EXPECT_EQ(got.yLast, c.yLast);
         }
-        EXPECT_EQ(test_hooks::live_heap_blocks(), blocks);
+        ASSERT_EQ(got.spans.size(), c.spans.size());
+        for (size_t i = 0; i < c.spans.size(); ++i) {
+            EXPECT_EQ(got.spans[i].first, c.spans[i].first) << "row " << i;
+            EXPECT_EQ(got.spans[i].last, c.spans[i].last) << "row " << i;
+        }
     }
+    EXPECT_EQ(test_hooks::live_heap_blocks(), blocks);
 }
 
-TEST(BuildRowSpans, NothingCoveredOrNoMemoryGivesZeroAndHoldsNothing) {
+TEST_P(BuildRowSpans, NothingCoveredOrNoMemoryGivesZeroAndHoldsNothing) {
     const WarpQuad left_of_region = quad_of(-9, 1, -3, 1, -3, 5, -9, 5);
     const WarpQuad inside = quad_of(1, 1, 5, 1, 5, 5, 1, 5);
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        const long blocks = test_hooks::live_heap_blocks();
-        EXPECT_EQ(coverage_of(build.index, left_of_region, 0, 0, 9, 9, 1).result, 0);
-        test_hooks::fail_heap_alloc_after(0);
-        EXPECT_EQ(coverage_of(build.index, inside, 0, 0, 9, 9, 1).result, 0);
-        test_hooks::reset();
-        EXPECT_EQ(test_hooks::live_heap_blocks(), blocks);
-    }
+    const long blocks = test_hooks::live_heap_blocks();
+    EXPECT_EQ(coverage_of(build.index, left_of_region, 0, 0, 9, 9, 1).result, 0);
+    test_hooks::fail_heap_alloc_after(0);
+    EXPECT_EQ(coverage_of(build.index, inside, 0, 0, 9, 9, 1).result, 0);
+    test_hooks::reset();
+    EXPECT_EQ(test_hooks::live_heap_blocks(), blocks);
 }
 
-TEST(ClipPolygon, DiamondGivesEightVerticesInOrder) {
+class ClipPolygon : public testing::PerBuild {};
+QMV_INSTANTIATE_PER_BUILD(ClipPolygon);
+
+TEST_P(ClipPolygon, DiamondGivesEightVerticesInOrder) {
     const PolyVertex expected[8] = {{2, 9}, {0, 7}, {0, 3}, {3, 0}, {7, 0}, {9, 2}, {9, 8}, {8, 9}};
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        PolyVertex poly[kPolyCapacity] = {{5, -2}, {12, 5}, {5, 12}, {-2, 5}};
-        PolyVertex work[kPolyCapacity];
-        int32_t count = 4;
-        QMV_PER_BUILD(clip_polygon_to_rect)[build.index](poly, work, &count, 0, 0, 9, 9);
-        ASSERT_EQ(count, 8);
-        for (int i = 0; i < 8; ++i) {
-            EXPECT_EQ(poly[i].x, expected[i].x) << i;
-            EXPECT_EQ(poly[i].y, expected[i].y) << i;
-        }
+    PolyVertex poly[kPolyCapacity] = {{5, -2}, {12, 5}, {5, 12}, {-2, 5}};
+    PolyVertex work[kPolyCapacity];
+    int32_t count = 4;
+    QMV_PER_BUILD(clip_polygon_to_rect)[build.index](poly, work, &count, 0, 0, 9, 9);
+    ASSERT_EQ(count, 8);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(poly[i].x, expected[i].x) << i;
+        EXPECT_EQ(poly[i].y, expected[i].y) << i;
     }
 }
 
-TEST(ClipPolygon, RepeatedVerticesAfterClippingLoseOneButFirstAndLastStay) {
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        const auto clip = QMV_PER_BUILD(clip_polygon_to_rect)[build.index];
-        PolyVertex work[kPolyCapacity];
-        // Vertices 1 and 2 coincide; the polygon pokes out of the top, so the
-        // clipping passes (and the clean-up after them) run.
-        PolyVertex poly[kPolyCapacity] = {{1, -1}, {8, 2}, {8, 2}, {1, 8}};
-        int32_t count = 4;
-        clip(poly, work, &count, 0, 0, 9, 9);
-        for (int32_t i = 1; i < count; ++i) {
-            EXPECT_FALSE(poly[i].x == poly[i - 1].x && poly[i].y == poly[i - 1].y) << i;
-        }
-        EXPECT_EQ(count, 4);
-        // A pass starts its output at the input's second vertex and ends it
-        // with the first, so equal first two vertices come out as the first
-        // and last ones, which are not compared: both stay.
-        PolyVertex ring[kPolyCapacity] = {{1, 1}, {1, 1}, {5, 1}, {12, 5}};
-        count = 4;
-        clip(ring, work, &count, 0, 0, 9, 9);
-        ASSERT_EQ(count, 5);
-        EXPECT_TRUE(ring[0].x == 1 && ring[0].y == 1 && ring[4].x == 1 && ring[4].y == 1);
-        // All inside: left as it was, duplicates included.
-        PolyVertex same[kPolyCapacity] = {{1, 1}, {1, 1}, {5, 1}, {5, 5}};
-        count = 4;
-        clip(same, work, &count, 0, 0, 9, 9);
-        EXPECT_EQ(count, 4);
+TEST_P(ClipPolygon, RepeatedVerticesAfterClippingLoseOneButFirstAndLastStay) {
+    const auto clip = QMV_PER_BUILD(clip_polygon_to_rect)[build.index];
+    PolyVertex work[kPolyCapacity];
+    // Vertices 1 and 2 coincide; the polygon pokes out of the top, so the
+    // clipping passes (and the clean-up after them) run.
+    PolyVertex poly[kPolyCapacity] = {{1, -1}, {8, 2}, {8, 2}, {1, 8}};
+    int32_t count = 4;
+    clip(poly, work, &count, 0, 0, 9, 9);
+    for (int32_t i = 1; i < count; ++i) {
+        EXPECT_FALSE(poly[i].x == poly[i - 1].x && poly[i].y == poly[i - 1].y) << i;
     }
+    EXPECT_EQ(count, 4);
+    // A pass starts its output at the input's second vertex and ends it
+    // with the first, so equal first two vertices come out as the first
+    // and last ones, which are not compared: both stay.
+    PolyVertex ring[kPolyCapacity] = {{1, 1}, {1, 1}, {5, 1}, {12, 5}};
+    count = 4;
+    clip(ring, work, &count, 0, 0, 9, 9);
+    ASSERT_EQ(count, 5);
+    EXPECT_TRUE(ring[0].x == 1 && ring[0].y == 1 && ring[4].x == 1 && ring[4].y == 1);
+    // All inside: left as it was, duplicates included.
+    PolyVertex same[kPolyCapacity] = {{1, 1}, {1, 1}, {5, 1}, {5, 5}};
+    count = 4;
+    clip(same, work, &count, 0, 0, 9, 9);
+    EXPECT_EQ(count, 4);
 }
 
-TEST(ClipPolygon, MalformedInputNeverOutgrowsTheArrays) {
+TEST_P(ClipPolygon, MalformedInputNeverOutgrowsTheArrays) {
     // A star of 15 points crossing every border many times: each pass could
     // emit two vertices per edge. The result must stay within the arrays
     // (the sanitizer build checks the stack) and the count within capacity.
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        PolyVertex poly[kPolyCapacity];
-        PolyVertex work[kPolyCapacity];
-        for (int i = 0; i < 15; ++i) poly[i] = (i % 2) ? PolyVertex{4.5, 4.5} : PolyVertex{-20.0 + 5 * i, i % 4 ? 30.0 : -20.0};
-        int32_t count = 15;
-        QMV_PER_BUILD(clip_polygon_to_rect)[build.index](poly, work, &count, 0, 0, 9, 9);
-        EXPECT_GE(count, 0);
-        EXPECT_LE(count, kPolyCapacity - 1);
-        count = 40;  // more vertices than the arrays hold is cut to their room
-        QMV_PER_BUILD(clip_polygon_to_rect)[build.index](poly, work, &count, 0, 0, 9, 9);
-        EXPECT_LE(count, kPolyCapacity - 1);
-    }
+    PolyVertex poly[kPolyCapacity];
+    PolyVertex work[kPolyCapacity];
+    for (int i = 0; i < 15; ++i) poly[i] = (i % 2) ? PolyVertex{4.5, 4.5} : PolyVertex{-20.0 + 5 * i, i % 4 ? 30.0 : -20.0};
+    int32_t count = 15;
+    QMV_PER_BUILD(clip_polygon_to_rect)[build.index](poly, work, &count, 0, 0, 9, 9);
+    EXPECT_GE(count, 0);
+    EXPECT_LE(count, kPolyCapacity - 1);
+    count = 40;  // more vertices than the arrays hold is cut to their room
+    QMV_PER_BUILD(clip_polygon_to_rect)[build.index](poly, work, &count, 0, 0, 9, 9);
+    EXPECT_LE(count, kPolyCapacity - 1);
 }
 
-TEST(ScanConvexPolygon, SingleVertexAndOrientations) {
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        const auto scan = QMV_PER_BUILD(scan_convex_polygon)[build.index];
-        const PolyVertex point[1] = {{3, 4}};
-        WarpRowSpan one[1] = {{-7, -7}};
-        scan(point, 1, 1, one);
-        EXPECT_EQ(one[0].first, 3);
-        EXPECT_EQ(one[0].last, 3);
-        // The same triangle in both directions, each with its orientation.
-        const PolyVertex clockwise[3] = {{1, 0}, {5, 4}, {1, 4}};
-        const PolyVertex counter[3] = {{1, 0}, {1, 4}, {5, 4}};
-        WarpRowSpan a[5], b[5];
-        scan(clockwise, 3, 1, a);
-        scan(counter, 3, 0, b);
-        for (int r = 0; r < 5; ++r) {
-            EXPECT_EQ(a[r].first, 1) << r;
-            EXPECT_EQ(a[r].last, 1 + r) << r;
-            EXPECT_EQ(b[r].first, a[r].first) << r;
-            EXPECT_EQ(b[r].last, a[r].last) << r;
-        }
+class ScanConvexPolygon : public testing::PerBuild {};
+QMV_INSTANTIATE_PER_BUILD(ScanConvexPolygon);
+
+TEST_P(ScanConvexPolygon, SingleVertexAndOrientations) {
+    const auto scan = QMV_PER_BUILD(scan_convex_polygon)[build.index];
+    const PolyVertex point[1] = {{3, 4}};
+    WarpRowSpan one[1] = {{-7, -7}};
+    scan(point, 1, 1, one);
+    EXPECT_EQ(one[0].first, 3);
+    EXPECT_EQ(one[0].last, 3);
+    // The same triangle in both directions, each with its orientation.
+    const PolyVertex clockwise[3] = {{1, 0}, {5, 4}, {1, 4}};
+    const PolyVertex counter[3] = {{1, 0}, {1, 4}, {5, 4}};
+    WarpRowSpan a[5], b[5];
+    scan(clockwise, 3, 1, a);
+    scan(counter, 3, 0, b);
+    for (int r = 0; r < 5; ++r) {
+        EXPECT_EQ(a[r].first, 1) << r;
+        EXPECT_EQ(a[r].last, 1 + r) << r;
+        EXPECT_EQ(b[r].first, a[r].first) << r;
+        EXPECT_EQ(b[r].last, a[r].last) << r;
     }
 }
 
 // A pixel is covered exactly when it lies in the quadrilateral and the
 // region. With vertices on a 1/8 grid every pixel is either on an edge or
 // clearly off it, so the inclusive half-plane test is exact.
-TEST(BuildRowSpans, MatchesPointInPolygonOnRandomQuads) {
+TEST_P(BuildRowSpans, MatchesPointInPolygonOnRandomQuads) {
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> grid(-40, 140);
     const int32_t left = 1, top = 2, right = 12, bottom = 11;
@@ -257,18 +246,16 @@ TEST(BuildRowSpans, MatchesPointInPolygonOnRandomQuads) {
             }
             return true;
         };
-        for (const auto& build : runnable_builds()) {
-            const Coverage got = coverage_of(build.index, quad, left, top, right, bottom, orientation);
-            for (int y = top - 1; y <= bottom + 1; ++y) {
-                for (int x = left - 1; x <= right + 1; ++x) {
-                    bool in_spans = false;
-                    if (got.result == 1 && y >= got.yFirst && y <= got.yLast) {
-                        const WarpRowSpan s = got.spans[y - got.yFirst];
-                        in_spans = x >= s.first && x <= s.last;
-                    }
-                    ASSERT_EQ(in_spans, covered(x, y)) << build.name << " pixel " << x << "," << y << " quad " << cx
-                                                       << "," << cy << " " << ax << "," << ay << " " << bx << "," << by;
+        const Coverage got = coverage_of(build.index, quad, left, top, right, bottom, orientation);
+        for (int y = top - 1; y <= bottom + 1; ++y) {
+            for (int x = left - 1; x <= right + 1; ++x) {
+                bool in_spans = false;
+                if (got.result == 1 && y >= got.yFirst && y <= got.yLast) {
+                    const WarpRowSpan s = got.spans[y - got.yFirst];
+                    in_spans = x >= s.first && x <= s.last;
                 }
+                ASSERT_EQ(in_spans, covered(x, y)) << "pixel " << x << "," << y << " quad " << cx << "," << cy << " "
+                                                   << ax << "," << ay << " " << bx << "," << by;
             }
         }
     }

@@ -9,14 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/builds.h"
+#include "tests/support/fixtures.h"
 #include "tests/warp/warp_image.h"
 
 namespace qmv {
 namespace {
 
 using testing::kIntegerAndF32Formats;
-using testing::runnable_builds;
 using testing::WarpImage;
 
 constexpr int32_t kF64Formats[] = {24, 25, 26, 27, 28, 29};
@@ -26,7 +25,7 @@ constexpr int32_t kF64Formats[] = {24, 25, 26, 27, 28, 29};
 int32_t warp(int build, WarpImage& src, WarpImage& dst, const AffineCoeffs& forward, int32_t code) {
     const bool f64 = (src.format >> 3) == type_f64;
     const auto engine = f64 ? QMV_PER_BUILD(affine_warp_forward_f64)[build] : QMV_PER_BUILD(affine_warp_forward)[build];
-    return engine(src.image(), src.width, src.height, src.step, 0, 0, src.width, src.height, dst.image(), dst.step, 0,
+    return engine(src.arg(), src.width, src.height, src.step, 0, 0, src.width, src.height, dst.arg(), dst.step, 0,
                   0, dst.width, dst.height, src.format, &forward, code);
 }
 
@@ -35,7 +34,7 @@ AffineCoeffs turn(double degrees, double cx, double cy, double scale) {
     return AffineCoeffs{c, -s, cx - c * cx + s * cy, s, c, cy - s * cx - c * cy};
 }
 
-double pattern(int32_t x, int32_t y, int32_t k) { return 1.0 + (x * 37 + y * 53 + k * 19) % 254; }
+double pattern(int32_t k, int32_t x, int32_t y) { return 1.0 + (x * 37 + y * 53 + k * 19) % 254; }
 
 // (format, code): Catmull-Rom for the u8, f32 and u16 formats, every code
 // for the f64 formats.
@@ -47,34 +46,34 @@ std::vector<std::pair<int32_t, int32_t>> engine_calls() {
     return calls;
 }
 
+class CatmullRomThroughTheEngine : public testing::PerBuild {};
+QMV_INSTANTIATE_PER_BUILD(CatmullRomThroughTheEngine);
+
 // Under the identity map every build copies u8 and u16 samples exactly,
 // border pixels included; f32 in the SSE2 build too, and in the other
 // builds within the effect of their 1e-7 fraction at columns and rows 0
 // and 1. The f64 kernels copy exactly in every build, the cubic within its
 // 2^-54 border weight. The caller's plane arrays are only read.
-TEST(CatmullRomThroughTheEngine, IdentityCopiesTheSource) {
+TEST_P(CatmullRomThroughTheEngine, IdentityCopiesTheSource) {
     const AffineCoeffs identity{1, 0, 0, 0, 1, 0};
     const auto calls = engine_calls();
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        for (const auto& [format, code] : calls) {
-            SCOPED_TRACE(::testing::Message() << "format " << format << " code " << code);
-            WarpImage src(format, 9, 7), dst(format, 9, 7);
-            src.fill(pattern);
-            const std::vector<void*> planes = dst.plane_addresses;
-            ASSERT_EQ(warp(build.index, src, dst, identity, code), status_ok);
-            EXPECT_EQ(dst.plane_addresses, planes);
-            const bool near = (format >> 3 == type_f32 && build.index != 0) || code == cubic;
-            for (int32_t y = 0; y < 7; ++y)
-                for (int32_t x = 0; x < 9; ++x)
-                    for (int32_t k = 0; k < dst.written_samples(); ++k) {
-                        if (near) {
-                            EXPECT_NEAR(dst.get(x, y, k), src.get(x, y, k), 0.05) << x << "," << y << "," << k;
-                        } else {
-                            EXPECT_EQ(dst.get(x, y, k), src.get(x, y, k)) << x << "," << y << "," << k;
-                        }
+    for (const auto& [format, code] : calls) {
+        SCOPED_TRACE(::testing::Message() << "format " << format << " code " << code);
+        WarpImage src(format, 9, 7), dst(format, 9, 7);
+        src.fill(pattern);
+        const std::vector<void*> planes = dst.plane_addresses;
+        ASSERT_EQ(warp(build.index, src, dst, identity, code), status_ok);
+        EXPECT_EQ(dst.plane_addresses, planes);
+        const bool near = (format >> 3 == type_f32 && build.index != 0) || code == cubic;
+        for (int32_t y = 0; y < 7; ++y)
+            for (int32_t x = 0; x < 9; ++x)
+                for (int32_t k = 0; k < dst.channels; ++k) {
+                    if (near) {
+                        EXPECT_NEAR(dst.get(k, x, y), src.get(k, x, y), 0.05) << x << "," << y << "," << k;
+                    } else {
+                        EXPECT_EQ(dst.get(k, x, y), src.get(k, x, y)) << x << "," << y << "," << k;
                     }
-        }
+                }
     }
 }
 
@@ -83,7 +82,7 @@ TEST(CatmullRomThroughTheEngine, IdentityCopiesTheSource) {
 // integer formats and in the low bits of the float ones. On a source 3
 // pixels wide every pixel is an edge pixel, and the f64 Catmull-Rom kernels,
 // whose fractions carry no bias, then agree bit for bit in all builds.
-TEST(CatmullRomThroughTheEngine, BuildsAgreeAsTheirArithmeticSays) {
+TEST_P(CatmullRomThroughTheEngine, BuildsAgreeAsTheirArithmeticSays) {
     struct Case {
         int32_t format, code, srcW;
     };
@@ -96,28 +95,26 @@ TEST(CatmullRomThroughTheEngine, BuildsAgreeAsTheirArithmeticSays) {
     const AffineCoeffs forward = turn(23, 7, 6, 1.3);
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "format " << c.format << " code " << c.code << " width " << c.srcW);
-        std::vector<WarpImage> vector_results;
-        std::vector<WarpImage> sse2_result;
-        for (const auto& build : runnable_builds()) {
+        const auto result_of = [&](int b) {
             WarpImage src(c.format, c.srcW, 12), dst(c.format, 24, 22);
             src.fill(pattern);
-            dst.fill([](int32_t x, int32_t y, int32_t k) { return static_cast<double>((x + 2 * y + k) % 200); });
-            ASSERT_EQ(warp(build.index, src, dst, forward, c.code), status_ok);
-            (build.index == 0 ? sse2_result : vector_results).push_back(dst);
-        }
-        for (const WarpImage& r : vector_results) EXPECT_EQ(r.bytes(), vector_results[0].bytes()) << "vector builds";
-        if (sse2_result.empty() || vector_results.empty()) continue;
-        WarpImage& sse2 = sse2_result[0];
-        WarpImage& vec = vector_results[0];
+            dst.fill([](int32_t k, int32_t x, int32_t y) { return static_cast<double>((x + 2 * y + k) % 200); });
+            EXPECT_EQ(warp(b, src, dst, forward, c.code), status_ok);
+            return dst;
+        };
+        WarpImage mine = result_of(build.index);
+        if (build.index == 0) continue;  // compared from the vector builds' side
+        EXPECT_EQ(mine.bytes(), result_of(1).bytes()) << "vector builds";
+        WarpImage sse2 = result_of(0);
         if (c.srcW == 3) {
-            EXPECT_EQ(sse2.bytes(), vec.bytes());
+            EXPECT_EQ(sse2.bytes(), mine.bytes());
             continue;
         }
         const bool integer = c.format >> 3 == type_u8 || c.format >> 3 == type_u16;
         for (int32_t y = 0; y < 22; ++y)
             for (int32_t x = 0; x < 24; ++x)
-                for (int32_t k = 0; k < sse2.written_samples(); ++k) {
-                    const double a = sse2.get(x, y, k), b = vec.get(x, y, k);
+                for (int32_t k = 0; k < sse2.channels; ++k) {
+                    const double a = sse2.get(k, x, y), b = mine.get(k, x, y);
                     EXPECT_NEAR(a, b, integer ? 1.0 : 1e-3 * (1 + fabs(a))) << x << "," << y << "," << k;
                 }
     }
@@ -127,18 +124,15 @@ TEST(CatmullRomThroughTheEngine, BuildsAgreeAsTheirArithmeticSays) {
 // cover a pixel whose source position lies rows outside the image. The
 // source rows have no padding, so the sanitizer build sees any read
 // outside them.
-TEST(CatmullRomThroughTheEngine, MapShrinkingFarBelowAPixelReadsOnlyTheSource) {
+TEST_P(CatmullRomThroughTheEngine, MapShrinkingFarBelowAPixelReadsOnlyTheSource) {
     const AffineCoeffs forward{-7.8590611377382073e-15, 4.9860770214195817e-15, 4.9999999999999822,
                                -4.9860770214195817e-15, -7.8590611377382073e-15, 5.000000000000087};
     const auto calls = engine_calls();
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        for (const auto& [format, code] : calls) {
-            SCOPED_TRACE(::testing::Message() << "format " << format << " code " << code);
-            WarpImage src(format, 9, 7, 0), dst(format, 12, 10);
-            src.fill([](int32_t x, int32_t y, int32_t k) { return 1.0 + x + 10 * y + k; });
-            EXPECT_EQ(warp(build.index, src, dst, forward, code), status_ok);
-        }
+    for (const auto& [format, code] : calls) {
+        SCOPED_TRACE(::testing::Message() << "format " << format << " code " << code);
+        WarpImage src(format, 9, 7, 0), dst(format, 12, 10);
+        src.fill([](int32_t k, int32_t x, int32_t y) { return 1.0 + x + 10 * y + k; });
+        EXPECT_EQ(warp(build.index, src, dst, forward, code), status_ok);
     }
 }
 

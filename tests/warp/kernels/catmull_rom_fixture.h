@@ -1,9 +1,10 @@
-// Test images, maps, spans and kernel lists for the Catmull-Rom and f64 row
-// kernels, and the check that runs a kernel against a per-pixel reference.
+// Images of one sample type, maps, spans and the subjects of the Catmull-Rom
+// and f64 row-kernel tests, and the check that runs a kernel against a
+// per-pixel reference.
 //
-// Images are held in logical rows; a flipped image stores them bottom-up
-// and so has a negative row step. Rows are padded by a few bytes so that
-// steps are no multiple of the sample size. A check compares every byte of
+// A flipped image stores its rows bottom-up and so has a negative row step.
+// Rows are padded by a few bytes so that steps are no multiple of the
+// sample size. A check compares every byte of
 // the destination, padding and rows outside the spans included, so a write
 // outside the spans or into the fourth sample of 3of4ch shows up.
 #ifndef QMV_TESTS_WARP_KERNELS_CATMULL_ROM_FIXTURE_H
@@ -16,90 +17,55 @@
 
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
-#include "tests/support/builds.h"
-#include "tests/warp/samples.h"
+#include "tests/support/fixtures.h"
+#include "tests/warp/warp_image.h"
 #include "warp/contract.h"
 
 namespace qmv::crtest {
 
 using testing::layout_is_planar;
-using testing::layout_pixel_samples;
-using testing::layout_planes;
 using testing::layout_written_samples;
+using testing::WarpImage;
 
 template <class T>
-struct Image {
-    int32_t width = 0, height = 0, layout = 0;
-    bool flipped = false;
-    int32_t stored_step = 0;  // bytes per stored row
-    std::vector<std::vector<unsigned char>> store;
-    mutable std::vector<void*> plane_args;
+constexpr int32_t type_group_of() {
+    return std::is_same_v<T, uint8_t> ? type_u8 : std::is_same_v<T, float> ? type_f32
+                                                : std::is_same_v<T, uint16_t> ? type_u16 : type_f64;
+}
 
-    Image(int32_t w, int32_t h, int32_t lay, bool flip = false, int32_t pad = 3)
-        : width(w), height(h), layout(lay), flipped(flip) {
-        stored_step = w * layout_pixel_samples(lay) * static_cast<int32_t>(sizeof(T)) + pad;
-        store.assign(layout_planes(lay), std::vector<unsigned char>(static_cast<size_t>(stored_step) * h));
-    }
-
-    int32_t step() const { return flipped ? -stored_step : stored_step; }
-    unsigned char* row0(int32_t p) {
-        return store[p].data() + (flipped ? static_cast<ptrdiff_t>(height - 1) * stored_step : 0);
-    }
-    const unsigned char* row0(int32_t p) const { return const_cast<Image*>(this)->row0(p); }
-
-    unsigned char* addr(int32_t c, int32_t x, int32_t y) {
-        const ptrdiff_t row = static_cast<ptrdiff_t>(y) * step();
-        if (layout_is_planar(layout)) return row0(c) + row + static_cast<ptrdiff_t>(x) * sizeof(T);
-        return row0(0) + row + (static_cast<ptrdiff_t>(x) * layout_pixel_samples(layout) + c) * sizeof(T);
-    }
-    T get(int32_t c, int32_t x, int32_t y) const {
-        T v;
-        memcpy(&v, const_cast<Image*>(this)->addr(c, x, y), sizeof(T));
-        return v;
-    }
-    void set(int32_t c, int32_t x, int32_t y, T v) { memcpy(addr(c, x, y), &v, sizeof(T)); }
-
-    // Samples a pixel holds in memory (3of4ch: four) or planes.
-    int32_t stored_channels() const {
-        return layout_is_planar(layout) ? layout_planes(layout) : layout_pixel_samples(layout);
-    }
-
-    // The kernel's source argument.
-    const void* src_arg() const {
-        if (!layout_is_planar(layout)) return row0(0);
-        plane_args.clear();
-        for (int32_t p = 0; p < layout_planes(layout); ++p) plane_args.push_back(const_cast<Image*>(this)->row0(p));
-        return plane_args.data();
-    }
-    // The kernel's destination argument for a first row; planar layouts
-    // fill `holder` with plane addresses at that row.
-    void* dst_arg(int32_t yFirst, std::vector<void*>& holder) {
-        const ptrdiff_t row = static_cast<ptrdiff_t>(yFirst) * step();
-        if (!layout_is_planar(layout)) return row0(0) + row;
-        holder.clear();
-        for (int32_t p = 0; p < layout_planes(layout); ++p) holder.push_back(row0(p) + row);
-        return holder.data();
-    }
-};
+// An image of samples of type T, its rows `padding` bytes longer than their
+// pixels, and stored bottom-up when `flipped`.
+template <class T>
+WarpImage image(int32_t w, int32_t h, int32_t layout, bool flipped = false, int32_t padding = 3) {
+    return WarpImage(make_pixel_format(type_group_of<T>(), layout), w, h, padding, 0,
+                     flipped ? testing::RowOrder::bottom_up : testing::RowOrder::top_down);
+}
 
 // Random bytes everywhere (padding and the fourth samples included), then
 // samples of the type's range. Float images mix ordinary values with tiny
 // ones down into the subnormals, so that results near zero occur.
-template <class T>
-void fill_random(Image<T>& img, uint32_t seed) {
+inline void fill_random(WarpImage& img, uint32_t seed) {
     std::mt19937 rng(seed);
-    for (auto& plane : img.store)
+    for (auto& plane : img.planes)
         for (auto& b : plane) b = static_cast<unsigned char>(rng());
     std::uniform_real_distribution<double> wide(-1000.0, 1000.0), tiny(-1e-37, 1e-37);
     for (int32_t y = 0; y < img.height; ++y)
         for (int32_t x = 0; x < img.width; ++x)
-            for (int32_t c = 0; c < img.stored_channels(); ++c) {
-                if constexpr (sizeof(T) == 1 || sizeof(T) == 2) {
-                    img.set(c, x, y, static_cast<T>(rng()));
+            for (int32_t c = 0; c < img.samples; ++c) {
+                if (img.type == type_u8) {
+                    img.set_as(c, x, y, static_cast<uint8_t>(rng()));
+                } else if (img.type == type_u16) {
+                    img.set_as(c, x, y, static_cast<uint16_t>(rng()));
                 } else {
-                    img.set(c, x, y, static_cast<T>(rng() % 4 == 0 ? tiny(rng) : wide(rng)));
+                    const double v = rng() % 4 == 0 ? tiny(rng) : wide(rng);
+                    if (img.type == type_f32) {
+                        img.set_as(c, x, y, static_cast<float>(v));
+                    } else {
+                        img.set_as(c, x, y, v);
+                    }
                 }
             }
 }
@@ -181,17 +147,50 @@ WarpRowKernel testref_kernel(int32_t layout) {
     return kernels[layout];
 }
 
-// Both variants of a kernel, then each runnable build's table entry for
-// (pixel_format, code).
-inline std::vector<KernelCase> variants_and_builds(WarpRowKernel sse2_variant, WarpRowKernel vector_variant,
-                                                   int32_t pixel_format, int32_t code) {
-    std::vector<KernelCase> cases = {{"variant sse2", sse2_variant, false}, {"variant vector", vector_variant, true}};
-    const auto tables = QMV_PER_BUILD(warp_kernel_table);
-    const int32_t entry = warp_kernel_index(pixel_format, code);
-    for (const auto& build : testing::runnable_builds())
-        cases.push_back({std::string("build ") + build.name, (*tables[build.index])[entry], build.index != 0});
-    return cases;
+// What a test of these kernels runs on: one of the two arithmetic variants,
+// compiled into the test as the `testref` build, or one build's table.
+struct KernelSubject {
+    const char* name;
+    int build;    // the build's index, or kVariantSubject
+    bool vector;  // the SSSE3/SSE4.1/AVX arithmetic rather than the SSE2 one
+};
+constexpr int kVariantSubject = -1;
+
+inline std::vector<KernelSubject> kernel_subjects() {
+    std::vector<KernelSubject> subjects = {{"variant_sse2", kVariantSubject, false},
+                                           {"variant_vector", kVariantSubject, true}};
+    for (const testing::BuildInfo& build : testing::kAllBuilds)
+        subjects.push_back({build.name, build.index, build.index != 0});
+    return subjects;
 }
+
+// The subject's kernel for (pixel_format, code): its variant, or the entry
+// of its build's table.
+inline KernelCase kernel_of(const KernelSubject& subject, WarpRowKernel sse2_variant, WarpRowKernel vector_variant,
+                            int32_t pixel_format, int32_t code) {
+    if (subject.build == kVariantSubject)
+        return {subject.name, subject.vector ? vector_variant : sse2_variant, subject.vector};
+    const auto& table = *QMV_PER_BUILD(warp_kernel_table)[subject.build];
+    return {subject.name, table[warp_kernel_index(pixel_format, code)], subject.vector};
+}
+
+// Runs a test on every subject; a build this processor cannot run is
+// reported as skipped.
+class KernelSubjects : public ::testing::TestWithParam<KernelSubject> {
+protected:
+    void SetUp() override {
+        if (subject.build != kVariantSubject && !testing::build_runnable(subject.build))
+            GTEST_SKIP() << "this processor cannot run the " << subject.name << " build";
+    }
+
+    const KernelSubject subject = GetParam();
+};
+
+inline void PrintTo(const KernelSubject& subject, std::ostream* os) { *os << subject.name; }
+
+#define QMV_INSTANTIATE_PER_SUBJECT(suite)                                                       \
+    INSTANTIATE_TEST_SUITE_P(Kernels, suite, ::testing::ValuesIn(::qmv::crtest::kernel_subjects()), \
+                             ::qmv::testing::ParamName())
 
 // A whole warp: the source turned by `angle` and scaled about the
 // destination centre, shifted by (dx, dy), over the spans of rows
@@ -213,37 +212,36 @@ struct WarpCase {
 };
 
 // Runs `kernel` over the spans and compares the whole destination with the
-// reference: ref(src, c, sx, sy, &value) gives channel (plane) c of a pixel,
-// or false to leave the pixel as it was. Also checks the plane-address
-// array the kernel got is unchanged.
+// reference: ref(src, c, sx, sy, &value) gives channel (plane) c of a pixel
+// as a T, or false to leave the pixel as it was. Also checks the
+// plane-address array the kernel got is unchanged.
 template <class T, class Ref>
-void expect_matches_reference(const KernelCase& kc, const Image<T>& src, const Image<T>& dst0, int32_t yFirst,
+void expect_matches_reference(const KernelCase& kc, const WarpImage& src, const WarpImage& dst0, int32_t yFirst,
                               const std::vector<WarpRowSpan>& spans, const AffineCoeffs& inverse, Ref&& ref) {
     SCOPED_TRACE(kc.name);
-    Image<T> expected = dst0, actual = dst0;
+    WarpImage expected = dst0, actual = dst0;
     const int32_t channels = layout_written_samples(src.layout);
     for_each_position(yFirst, static_cast<int32_t>(spans.size()), spans.data(), inverse,
                       [&](int32_t y, int32_t x, double sx, double sy) {
         for (int32_t c = 0; c < channels; ++c) {
             T v;
-            if (ref(src, c, sx, sy, &v)) expected.set(c, x, y, v);
+            if (ref(src, c, sx, sy, &v)) expected.set_as(c, x, y, v);
         }
     });
-    std::vector<void*> holder;
-    void* dst = actual.dst_arg(yFirst, holder);
-    const std::vector<void*> holder_before = holder;
+    testing::KernelDestination dst(actual, yFirst);
+    const std::vector<void*> planes_before = dst.moved;
     const int32_t yLast = yFirst + static_cast<int32_t>(spans.size()) - 1;
-    kc.kernel(src.src_arg(), dst, src.step(), actual.step(), yFirst, yLast, spans.data(), &inverse,
+    kc.kernel(src.arg(), dst.arg, src.step, actual.step, yFirst, yLast, spans.data(), &inverse,
               SourceLimits{src.width - 1, src.height - 1}, nullptr);
-    EXPECT_EQ(holder, holder_before) << "plane-address array written";
-    for (size_t p = 0; p < actual.store.size(); ++p) {
-        const auto& a = actual.store[p];
-        const auto& e = expected.store[p];
+    EXPECT_EQ(dst.moved, planes_before) << "plane-address array written";
+    for (size_t p = 0; p < actual.planes.size(); ++p) {
+        const auto& a = actual.planes[p];
+        const auto& e = expected.planes[p];
         for (size_t i = 0; i < a.size(); ++i) {
             if (a[i] != e[i]) {
-                const size_t row = i / static_cast<size_t>(actual.stored_step);
+                const size_t row = i / static_cast<size_t>(actual.row_bytes);
                 ADD_FAILURE() << "plane " << p << " stored row " << row << " byte "
-                              << i % static_cast<size_t>(actual.stored_step) << ": got " << int(a[i])
+                              << i % static_cast<size_t>(actual.row_bytes) << ": got " << int(a[i])
                               << ", expected " << int(e[i]);
                 return;
             }
@@ -254,16 +252,16 @@ void expect_matches_reference(const KernelCase& kc, const Image<T>& src, const I
 // One pixel at exact position (sx, sy): a 1x1 destination whose map is
 // the constant (sx, sy). Returns the written channels (planes).
 template <class T>
-std::vector<T> probe(WarpRowKernel kernel, const Image<T>& src, double sx, double sy) {
-    Image<T> dst(1, 1, src.layout);
+std::vector<T> probe(WarpRowKernel kernel, const WarpImage& src, double sx, double sy) {
+    WarpImage dst = image<T>(1, 1, src.layout);
     fill_random(dst, 99);
     const WarpRowSpan span{0, 0};
     const AffineCoeffs m{0.0, 0.0, sx, 0.0, 0.0, sy};
-    std::vector<void*> holder;
-    kernel(src.src_arg(), dst.dst_arg(0, holder), src.step(), dst.step(), 0, 0, &span, &m,
-           SourceLimits{src.width - 1, src.height - 1}, nullptr);
+    testing::KernelDestination d(dst, 0);
+    kernel(src.arg(), d.arg, src.step, dst.step, 0, 0, &span, &m, SourceLimits{src.width - 1, src.height - 1},
+           nullptr);
     std::vector<T> out;
-    for (int32_t c = 0; c < layout_written_samples(src.layout); ++c) out.push_back(dst.get(c, 0, 0));
+    for (int32_t c = 0; c < layout_written_samples(src.layout); ++c) out.push_back(dst.get_as<T>(c, 0, 0));
     return out;
 }
 

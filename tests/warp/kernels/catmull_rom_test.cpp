@@ -13,14 +13,15 @@
 #include <type_traits>
 #include <vector>
 
-#include "tests/support/builds.h"
 #include "tests/warp/kernels/catmull_rom_fixture.h"
 
 namespace qmv {
 namespace {
 
-using crtest::Image;
+using crtest::type_group_of;
+using testing::WarpImage;
 using crtest::KernelCase;
+using crtest::KernelSubject;
 using testref::ArithVariant;
 
 template <ArithVariant V, int32_t TG>
@@ -29,18 +30,12 @@ struct CatmullRomRows {
     static constexpr auto row = &testref::catmull_rom_row<V, TG, L>;
 };
 
-// Both variants, then each runnable build's table entry for (TG, layout).
+// The subject's Catmull-Rom kernel for (TG, layout).
 template <int32_t TG>
-std::vector<KernelCase> catmull_rom_kernels(int32_t layout) {
-    return crtest::variants_and_builds(crtest::testref_kernel<CatmullRomRows<ArithVariant::sse2, TG>>(layout),
-                                       crtest::testref_kernel<CatmullRomRows<ArithVariant::vector, TG>>(layout),
-                                       make_pixel_format(TG, layout), catmull_rom);
-}
-
-template <class T>
-constexpr int32_t type_group_of() {
-    return std::is_same_v<T, uint8_t> ? type_u8 : std::is_same_v<T, float> ? type_f32
-                                                : std::is_same_v<T, uint16_t> ? type_u16 : type_f64;
+KernelCase catmull_rom_kernel(const KernelSubject& subject, int32_t layout) {
+    return crtest::kernel_of(subject, crtest::testref_kernel<CatmullRomRows<ArithVariant::sse2, TG>>(layout),
+                             crtest::testref_kernel<CatmullRomRows<ArithVariant::vector, TG>>(layout),
+                             make_pixel_format(TG, layout), catmull_rom);
 }
 
 // ---------------------------------------------------------------------------
@@ -74,13 +69,13 @@ using FracOf = std::conditional_t<std::is_same_v<T, double>, double, float>;
 // Channel c of the pixel whose taps are columns cols[] and rows rows[], at
 // the given fractions; `single_path` is the vector variant's inner pixel.
 template <class T>
-T ref_value(const Image<T>& img, int32_t c, const int32_t cols[4], const int32_t rows[4], FracOf<T> fx,
+T ref_value(const WarpImage& img, int32_t c, const int32_t cols[4], const int32_t rows[4], FracOf<T> fx,
             FracOf<T> fy, bool single_path) {
     const bool planar = testing::layout_is_planar(img.layout);
     const bool one_lane = img.layout == layout_1ch || planar;
     double p[4][4];
     for (int r = 0; r < 4; ++r)
-        for (int k = 0; k < 4; ++k) p[r][k] = static_cast<double>(img.get(c, cols[k], rows[r]));
+        for (int k = 0; k < 4; ++k) p[r][k] = static_cast<double>(img.get_as<T>(c, cols[k], rows[r]));
     if (single_path && std::is_same_v<T, double>) {
         double wx[4], wy[4], R[4];
         ref_scheme_v<double>(fx, wx);
@@ -135,7 +130,7 @@ int32_t clamp_to(int32_t v, int32_t hi) { return v < 0 ? 0 : v > hi ? hi : v; }
 
 // The pixel at (sx, sy): integer position, inner or edge, fractions, taps.
 template <class T>
-bool ref_catmull_rom(bool vector, const Image<T>& img, int32_t c, double sx, double sy, T* out) {
+bool ref_catmull_rom(bool vector, const WarpImage& img, int32_t c, double sx, double sy, T* out) {
     const int32_t xMax = img.width - 1, yMax = img.height - 1;
     const int32_t ix = static_cast<int32_t>(trunc(sx + 1e-7)), iy = static_cast<int32_t>(trunc(sy + 1e-7));
     const bool inner = 0 < ix && ix < xMax - 1 && 0 < iy && iy < yMax - 1;
@@ -155,7 +150,7 @@ bool ref_catmull_rom(bool vector, const Image<T>& img, int32_t c, double sx, dou
         fx = static_cast<float>(sx - ix);
         fy = static_cast<float>(sy - iy);
     }
-    *out = ref_value(img, c, cols, rows, fx, fy, vector && inner);
+    *out = ref_value<T>(img, c, cols, rows, fx, fy, vector && inner);
     return true;
 }
 
@@ -164,12 +159,12 @@ bool ref_catmull_rom(bool vector, const Image<T>& img, int32_t c, double sx, dou
 // Column x of every row and every stored sample (channel or plane) holds
 // values[x]; the padding stays random.
 template <class T>
-Image<T> columns_image(int32_t layout, const std::vector<double>& values, int32_t height) {
-    Image<T> img(static_cast<int32_t>(values.size()), height, layout);
+WarpImage columns_image(int32_t layout, const std::vector<double>& values, int32_t height) {
+    WarpImage img = crtest::image<T>(static_cast<int32_t>(values.size()), height, layout);
     crtest::fill_random(img, 5);
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < img.width; ++x)
-            for (int32_t c = 0; c < img.stored_channels(); ++c) img.set(c, x, y, static_cast<T>(values[x]));
+            for (int32_t c = 0; c < img.samples; ++c) img.set_as(c, x, y, static_cast<T>(values[x]));
     return img;
 }
 
@@ -261,19 +256,20 @@ struct RoundingCase {
 };
 
 template <class T>
-void expect_rounding(const RoundingCase& rc) {
+void expect_rounding(const KernelSubject& subject, const RoundingCase& rc) {
     SCOPED_TRACE(rc.what);
     for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
         SCOPED_TRACE(testing::layout_name(layout));
-        const Image<T> img = columns_image<T>(layout, rc.columns, rc.height);
-        for (const KernelCase& kc : catmull_rom_kernels<type_group_of<T>()>(layout)) {
-            SCOPED_TRACE(kc.name);
-            for (T v : crtest::probe(kc.kernel, img, rc.sx, rc.sy)) EXPECT_EQ(v, kc.vector ? rc.vector : rc.sse2);
-        }
+        const WarpImage img = columns_image<T>(layout, rc.columns, rc.height);
+        const KernelCase kc = catmull_rom_kernel<type_group_of<T>()>(subject, layout);
+        for (T v : crtest::probe<T>(kc.kernel, img, rc.sx, rc.sy)) EXPECT_EQ(v, kc.vector ? rc.vector : rc.sse2);
     }
 }
 
-TEST(CatmullRomRounding, U8TiesAndSaturation) {
+class CatmullRomRounding : public crtest::KernelSubjects {};
+QMV_INSTANTIATE_PER_SUBJECT(CatmullRomRounding);
+
+TEST_P(CatmullRomRounding, U8TiesAndSaturation) {
     const RoundingCase cases[] = {
         {"inner tie: taps 0 0 1 1 at one half give 0.5", {9, 9, 9, 0, 0, 1, 1, 9}, 4.5, 2, 6, 1, 0},
         {"at 1.5 the vector fraction lies above one half", {0, 0, 1, 1, 9, 9, 9, 9}, 1.5, 2, 6, 1, 1},
@@ -283,10 +279,10 @@ TEST(CatmullRomRounding, U8TiesAndSaturation) {
         {"edge overshoot, taps 5 6 7 7", {9, 9, 9, 9, 9, 0, 255, 255}, 6.5, 2, 6, 255, 255},
         {"edge undershoot, taps 5 6 7 7", {9, 9, 9, 9, 9, 255, 0, 0}, 6.5, 2, 6, 0, 0},
     };
-    for (const RoundingCase& rc : cases) expect_rounding<uint8_t>(rc);
+    for (const RoundingCase& rc : cases) expect_rounding<uint8_t>(subject, rc);
 }
 
-TEST(CatmullRomRounding, U16TiesAndSaturation) {
+TEST_P(CatmullRomRounding, U16TiesAndSaturation) {
     const RoundingCase cases[] = {
         {"inner tie 2.5", {7, 0, 2, 3, 5}, 2.5, 2, 5, 3, 2},
         {"edge tie 2.5 (x taps 2 3 4 4)", {7, 7, 0, 0, 5}, 3.5, 2, 5, 3, 3},
@@ -294,14 +290,17 @@ TEST(CatmullRomRounding, U16TiesAndSaturation) {
         {"undershoot -0.125 * 65535", {9, 9, 9, 65535, 0, 0, 65535, 9}, 4.5, 2, 6, 0, 0},
         {"32767.5 is 32768 under both tie rules", {9, 9, 9, 0, 0, 65535, 65535, 9}, 4.5, 2, 6, 32768, 32768},
     };
-    for (const RoundingCase& rc : cases) expect_rounding<uint16_t>(rc);
+    for (const RoundingCase& rc : cases) expect_rounding<uint16_t>(subject, rc);
 }
 
 // f32 results that the double path flushes, keeps or turns into infinity
 // and NaN. Channel (plane) 0 gets the listed samples on a zero image and
 // must give `expected` (NaN: any NaN); every other channel holds 7 at the
 // pixel and must give exactly 7.
-TEST(CatmullRomF32, FlushNaNAndOverflowPerPath) {
+class CatmullRomF32 : public crtest::KernelSubjects {};
+QMV_INSTANTIATE_PER_SUBJECT(CatmullRomF32);
+
+TEST_P(CatmullRomF32, FlushNaNAndOverflowPerPath) {
     struct Sample {
         int32_t x, y;
         float v;
@@ -327,26 +326,24 @@ TEST(CatmullRomF32, FlushNaNAndOverflowPerPath) {
         SCOPED_TRACE(c.what);
         for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
             SCOPED_TRACE(testing::layout_name(layout));
-            Image<float> img(6, 6, layout);
+            WarpImage img = crtest::image<float>(6, 6, layout);
             crtest::fill_random(img, 11);
             for (int32_t y = 0; y < 6; ++y)
                 for (int32_t x = 0; x < 6; ++x)
-                    for (int32_t ch = 0; ch < img.stored_channels(); ++ch) img.set(ch, x, y, 0.0f);
-            for (const Sample& s : c.samples) img.set(0, s.x, s.y, s.v);
-            for (int32_t ch = 1; ch < img.stored_channels(); ++ch)
-                img.set(ch, static_cast<int32_t>(c.sx), static_cast<int32_t>(c.sy), 7.0f);
-            for (const KernelCase& kc : catmull_rom_kernels<type_f32>(layout)) {
-                SCOPED_TRACE(kc.name);
-                const std::vector<float> out = crtest::probe(kc.kernel, img, c.sx, c.sy);
-                const float want = kc.vector ? c.vector : c.sse2;
-                if (isnan(want)) {
-                    EXPECT_TRUE(isnan(out[0])) << out[0];
-                } else {
-                    EXPECT_EQ(crtest::bits_of(out[0]), crtest::bits_of(want)) << out[0];
-                }
-                if (c.sx == static_cast<int32_t>(c.sx)) {
-                    for (size_t ch = 1; ch < out.size(); ++ch) EXPECT_EQ(out[ch], 7.0f) << ch;
-                }
+                    for (int32_t ch = 0; ch < img.samples; ++ch) img.set_as(ch, x, y, 0.0f);
+            for (const Sample& s : c.samples) img.set_as(0, s.x, s.y, s.v);
+            for (int32_t ch = 1; ch < img.samples; ++ch)
+                img.set_as(ch, static_cast<int32_t>(c.sx), static_cast<int32_t>(c.sy), 7.0f);
+            const KernelCase kc = catmull_rom_kernel<type_f32>(subject, layout);
+            const std::vector<float> out = crtest::probe<float>(kc.kernel, img, c.sx, c.sy);
+            const float want = kc.vector ? c.vector : c.sse2;
+            if (isnan(want)) {
+                EXPECT_TRUE(isnan(out[0])) << out[0];
+            } else {
+                EXPECT_EQ(crtest::bits_of(out[0]), crtest::bits_of(want)) << out[0];
+            }
+            if (c.sx == static_cast<int32_t>(c.sx)) {
+                for (size_t ch = 1; ch < out.size(); ++ch) EXPECT_EQ(out[ch], 7.0f) << ch;
             }
         }
     }
@@ -360,10 +357,13 @@ void clamped_taps_of(double coord, int32_t max, int32_t out[4]) {
 
 // Each variant's fraction, given here as the value the rule names, drives
 // the weights of the pixel.
-TEST(CatmullRomFractions, EachVariantWeighsWithItsOwnFraction) {
-    Image<float> img(104, 6, layout_1ch);
+class CatmullRomFractions : public crtest::KernelSubjects {};
+QMV_INSTANTIATE_PER_SUBJECT(CatmullRomFractions);
+
+TEST_P(CatmullRomFractions, EachVariantWeighsWithItsOwnFraction) {
+    WarpImage img = crtest::image<float>(104, 6, layout_1ch);
     for (int32_t y = 0; y < 6; ++y)
-        for (int32_t x = 0; x < 104; ++x) img.set(0, x, y, static_cast<float>(100 * sin(0.37 * x) + y * y));
+        for (int32_t x = 0; x < 104; ++x) img.set_as(0, x, y, static_cast<float>(100 * sin(0.37 * x) + y * y));
     struct Case {
         const char* what;
         double sx, sy;
@@ -385,14 +385,13 @@ TEST(CatmullRomFractions, EachVariantWeighsWithItsOwnFraction) {
         clamped_taps_of(c.sy, 5, rows);
         const int32_t ix = cols[1], iy = rows[1];
         const bool inner = 0 < ix && ix < 102 && 0 < iy && iy < 4;
-        for (const KernelCase& kc : catmull_rom_kernels<type_f32>(layout_1ch)) {
-            SCOPED_TRACE(kc.name);
-            const float got = crtest::probe(kc.kernel, img, c.sx, c.sy)[0];
-            const float fx = kc.vector ? c.vector_fx : c.sse2_fx, fy = kc.vector ? c.vector_fy : c.sse2_fy;
-            EXPECT_EQ(crtest::bits_of(got), crtest::bits_of(ref_value(img, 0, cols, rows, fx, fy, kc.vector && inner)));
-            if (kc.vector && fx == 1.0f) {
-                EXPECT_EQ(got, img.get(0, 101, 2)) << "column 101 alone";
-            }
+        const KernelCase kc = catmull_rom_kernel<type_f32>(subject, layout_1ch);
+        const float got = crtest::probe<float>(kc.kernel, img, c.sx, c.sy)[0];
+        const float fx = kc.vector ? c.vector_fx : c.sse2_fx, fy = kc.vector ? c.vector_fy : c.sse2_fy;
+        EXPECT_EQ(crtest::bits_of(got),
+                  crtest::bits_of(ref_value<float>(img, 0, cols, rows, fx, fy, kc.vector && inner)));
+        if (kc.vector && fx == 1.0f) {
+            EXPECT_EQ(got, img.get_as<float>(0, 101, 2)) << "column 101 alone";
         }
     }
 }
@@ -404,45 +403,46 @@ template <class T, class Inner, class InnerPlanar>
 void expect_inner_routines(Inner inner, InnerPlanar inner_planar) {
     const FracOf<T> fx = static_cast<FracOf<T>>(0.3), fy = static_cast<FracOf<T>>(0.8);
     const int32_t cols[4] = {2, 3, 4, 5}, rows[4] = {1, 2, 3, 4};
-    Image<T> img(8, 7, layout_3of4ch), out(1, 1, layout_3of4ch);
+    WarpImage img = crtest::image<T>(8, 7, layout_3of4ch), out = crtest::image<T>(1, 1, layout_3of4ch);
     crtest::fill_random(img, 31);
     crtest::fill_random(out, 32);
-    const T kept = out.get(3, 0, 0);
-    inner(reinterpret_cast<const T*>(img.addr(0, 2, 1)), img.step(), 4, reinterpret_cast<T*>(out.addr(0, 0, 0)), 3,
+    const T kept = out.get_as<T>(3, 0, 0);
+    inner(reinterpret_cast<const T*>(img.at(0, 2, 1)), img.step, 4, reinterpret_cast<T*>(out.at(0, 0, 0)), 3,
           fx, fy);
     for (int32_t c = 0; c < 3; ++c)
-        EXPECT_EQ(crtest::bits_of(out.get(c, 0, 0)), crtest::bits_of(ref_value(img, c, cols, rows, fx, fy, false)));
-    EXPECT_EQ(crtest::bits_of(out.get(3, 0, 0)), crtest::bits_of(kept));
+        EXPECT_EQ(crtest::bits_of(out.get_as<T>(c, 0, 0)),
+                  crtest::bits_of(ref_value<T>(img, c, cols, rows, fx, fy, false)));
+    EXPECT_EQ(crtest::bits_of(out.get_as<T>(3, 0, 0)), crtest::bits_of(kept));
 
-    Image<T> planes(8, 7, layout_4pl), planes_out(3, 1, layout_4pl);
+    WarpImage planes = crtest::image<T>(8, 7, layout_4pl), planes_out = crtest::image<T>(3, 1, layout_4pl);
     crtest::fill_random(planes, 33);
     const T* src[4];
     T* dst[4];
     for (int32_t p = 0; p < 4; ++p) {
-        src[p] = reinterpret_cast<const T*>(planes.row0(p));
-        dst[p] = reinterpret_cast<T*>(planes_out.row0(p));
+        src[p] = reinterpret_cast<const T*>(planes.at(p, 0, 0));
+        dst[p] = reinterpret_cast<T*>(planes_out.at(p, 0, 0));
     }
-    inner_planar(src, planes.step(), planes.step() + 2 * static_cast<int32_t>(sizeof(T)), dst, 2, 4, fx, fy);
+    inner_planar(src, planes.step, planes.step + 2 * static_cast<int32_t>(sizeof(T)), dst, 2, 4, fx, fy);
     for (int32_t p = 0; p < 4; ++p) {
         SCOPED_TRACE(p);
-        EXPECT_EQ(crtest::bits_of(planes_out.get(p, 2, 0)),
-                  crtest::bits_of(ref_value(planes, p, cols, rows, fx, fy, false)));
+        EXPECT_EQ(crtest::bits_of(planes_out.get_as<T>(p, 2, 0)),
+                  crtest::bits_of(ref_value<T>(planes, p, cols, rows, fx, fy, false)));
     }
 }
 
-TEST(CatmullRomPixelRoutines, InnerRoutinesOfEveryBuildAreTheDoublePath) {
-    for (const auto& build : testing::runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        const int b = build.index;
-        expect_inner_routines<uint8_t>(QMV_PER_BUILD(catmull_rom_pixel_inner_u8)[b],
-                                       QMV_PER_BUILD(catmull_rom_pixel_inner_u8_planar)[b]);
-        expect_inner_routines<uint16_t>(QMV_PER_BUILD(catmull_rom_pixel_inner_u16)[b],
-                                        QMV_PER_BUILD(catmull_rom_pixel_inner_u16_planar)[b]);
-        expect_inner_routines<float>(QMV_PER_BUILD(catmull_rom_pixel_inner_f32)[b],
-                                     QMV_PER_BUILD(catmull_rom_pixel_inner_f32_planar)[b]);
-        expect_inner_routines<double>(QMV_PER_BUILD(catmull_rom_pixel_inner_f64)[b],
-                                      QMV_PER_BUILD(catmull_rom_pixel_inner_f64_planar)[b]);
-    }
+class CatmullRomPixelRoutines : public testing::PerBuild {};
+QMV_INSTANTIATE_PER_BUILD(CatmullRomPixelRoutines);
+
+TEST_P(CatmullRomPixelRoutines, InnerRoutinesOfEveryBuildAreTheDoublePath) {
+    const int b = build.index;
+    expect_inner_routines<uint8_t>(QMV_PER_BUILD(catmull_rom_pixel_inner_u8)[b],
+                                   QMV_PER_BUILD(catmull_rom_pixel_inner_u8_planar)[b]);
+    expect_inner_routines<uint16_t>(QMV_PER_BUILD(catmull_rom_pixel_inner_u16)[b],
+                                    QMV_PER_BUILD(catmull_rom_pixel_inner_u16_planar)[b]);
+    expect_inner_routines<float>(QMV_PER_BUILD(catmull_rom_pixel_inner_f32)[b],
+                                 QMV_PER_BUILD(catmull_rom_pixel_inner_f32_planar)[b]);
+    expect_inner_routines<double>(QMV_PER_BUILD(catmull_rom_pixel_inner_f64)[b],
+                                  QMV_PER_BUILD(catmull_rom_pixel_inner_f64_planar)[b]);
 }
 
 // The edge routines and the tap clamping of every build, called as a
@@ -469,46 +469,44 @@ void expect_edge_routines(ClampTaps clamp_taps, Edge edge, EdgePlanar edge_plana
         EXPECT_EQ(ty.tap[k], deltas[k]) << k;
     }
 
-    Image<T> img(8, 7, layout_3of4ch), out(1, 1, layout_3of4ch);
+    WarpImage img = crtest::image<T>(8, 7, layout_3of4ch), out = crtest::image<T>(1, 1, layout_3of4ch);
     crtest::fill_random(img, 51);
     crtest::fill_random(out, 52);
-    const T kept = out.get(3, 0, 0);
-    edge(reinterpret_cast<const T*>(img.addr(0, 0, 5)), img.step(), 4, reinterpret_cast<T*>(out.addr(0, 0, 0)), 3,
+    const T kept = out.get_as<T>(3, 0, 0);
+    edge(reinterpret_cast<const T*>(img.at(0, 0, 5)), img.step, 4, reinterpret_cast<T*>(out.at(0, 0, 0)), 3,
          fx, fy, &tx, &ty);
     for (int32_t c = 0; c < 3; ++c)
-        EXPECT_EQ(crtest::bits_of(out.get(c, 0, 0)), crtest::bits_of(ref_value(img, c, cols, rows, fx, fy, false)));
-    EXPECT_EQ(crtest::bits_of(out.get(3, 0, 0)), crtest::bits_of(kept));
+        EXPECT_EQ(crtest::bits_of(out.get_as<T>(c, 0, 0)),
+                  crtest::bits_of(ref_value<T>(img, c, cols, rows, fx, fy, false)));
+    EXPECT_EQ(crtest::bits_of(out.get_as<T>(3, 0, 0)), crtest::bits_of(kept));
 
-    Image<T> planes(8, 7, layout_4pl, true), planes_out(3, 1, layout_4pl);
+    WarpImage planes = crtest::image<T>(8, 7, layout_4pl, true), planes_out = crtest::image<T>(3, 1, layout_4pl);
     crtest::fill_random(planes, 53);
     const T* src[4];
     T* dst[4];
     for (int32_t p = 0; p < 4; ++p) {
-        src[p] = reinterpret_cast<const T*>(planes.row0(p));
-        dst[p] = reinterpret_cast<T*>(planes_out.row0(p));
+        src[p] = reinterpret_cast<const T*>(planes.at(p, 0, 0));
+        dst[p] = reinterpret_cast<T*>(planes_out.at(p, 0, 0));
     }
-    edge_planar(src, planes.step(), 5 * planes.step(), dst, 2, 4, fx, fy, &tx, &ty);
+    edge_planar(src, planes.step, 5 * planes.step, dst, 2, 4, fx, fy, &tx, &ty);
     for (int32_t p = 0; p < 4; ++p) {
         SCOPED_TRACE(p);
-        EXPECT_EQ(crtest::bits_of(planes_out.get(p, 2, 0)),
-                  crtest::bits_of(ref_value(planes, p, cols, rows, fx, fy, false)));
+        EXPECT_EQ(crtest::bits_of(planes_out.get_as<T>(p, 2, 0)),
+                  crtest::bits_of(ref_value<T>(planes, p, cols, rows, fx, fy, false)));
     }
 }
 
-TEST(CatmullRomPixelRoutines, EdgeRoutinesOfEveryBuildTakeTheRewrittenTaps) {
-    for (const auto& build : testing::runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        const int b = build.index;
-        const auto clamp_taps = QMV_PER_BUILD(cubic_clamp_taps)[b];
-        expect_edge_routines<uint8_t>(clamp_taps, QMV_PER_BUILD(catmull_rom_pixel_edge_u8)[b],
-                                      QMV_PER_BUILD(catmull_rom_pixel_edge_u8_planar)[b]);
-        expect_edge_routines<uint16_t>(clamp_taps, QMV_PER_BUILD(catmull_rom_pixel_edge_u16)[b],
-                                       QMV_PER_BUILD(catmull_rom_pixel_edge_u16_planar)[b]);
-        expect_edge_routines<float>(clamp_taps, QMV_PER_BUILD(catmull_rom_pixel_edge_f32)[b],
-                                    QMV_PER_BUILD(catmull_rom_pixel_edge_f32_planar)[b]);
-        expect_edge_routines<double>(clamp_taps, QMV_PER_BUILD(catmull_rom_pixel_edge_f64)[b],
-                                     QMV_PER_BUILD(catmull_rom_pixel_edge_f64_planar)[b]);
-    }
+TEST_P(CatmullRomPixelRoutines, EdgeRoutinesOfEveryBuildTakeTheRewrittenTaps) {
+    const int b = build.index;
+    const auto clamp_taps = QMV_PER_BUILD(cubic_clamp_taps)[b];
+    expect_edge_routines<uint8_t>(clamp_taps, QMV_PER_BUILD(catmull_rom_pixel_edge_u8)[b],
+                                  QMV_PER_BUILD(catmull_rom_pixel_edge_u8_planar)[b]);
+    expect_edge_routines<uint16_t>(clamp_taps, QMV_PER_BUILD(catmull_rom_pixel_edge_u16)[b],
+                                   QMV_PER_BUILD(catmull_rom_pixel_edge_u16_planar)[b]);
+    expect_edge_routines<float>(clamp_taps, QMV_PER_BUILD(catmull_rom_pixel_edge_f32)[b],
+                                QMV_PER_BUILD(catmull_rom_pixel_edge_f32_planar)[b]);
+    expect_edge_routines<double>(clamp_taps, QMV_PER_BUILD(catmull_rom_pixel_edge_f64)[b],
+                                 QMV_PER_BUILD(catmull_rom_pixel_edge_f64_planar)[b]);
 }
 
 // Whole warps: turned, scaled, shifted by ties and just below whole
@@ -527,73 +525,46 @@ const WarpCase kWarpCases[] = {
 };
 
 template <class T>
-class CatmullRomWarp : public ::testing::Test {};
-using SampleTypes = ::testing::Types<uint8_t, uint16_t, float, double>;
-TYPED_TEST_SUITE(CatmullRomWarp, SampleTypes);
-
-TYPED_TEST(CatmullRomWarp, EveryLayoutAndKernelFollowsThePerPixelRule) {
-    using T = TypeParam;
+void expect_warps_follow_the_rule(const KernelSubject& subject) {
+    SCOPED_TRACE(sizeof(T) == 1 ? "u8" : sizeof(T) == 2 ? "u16" : sizeof(T) == 4 ? "f32" : "f64");
     uint32_t seed = 1;
     for (const WarpCase& wc : kWarpCases) {
         SCOPED_TRACE(wc.what);
         for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
             SCOPED_TRACE(testing::layout_name(layout));
-            Image<T> src(wc.srcW, wc.srcH, layout), dst(wc.dstW, wc.dstH, layout, wc.flipped);
+            WarpImage src = crtest::image<T>(wc.srcW, wc.srcH, layout);
+            WarpImage dst = crtest::image<T>(wc.dstW, wc.dstH, layout, wc.flipped);
             crtest::fill_random(src, seed++);
             crtest::fill_random(dst, seed++);
             const AffineCoeffs m = wc.map();
             const auto spans = wc.spans(m, wc.margin);
-            for (const KernelCase& kc : catmull_rom_kernels<type_group_of<T>()>(layout)) {
-                crtest::expect_matches_reference(kc, src, dst, WarpCase::kFirstRow, spans, m,
-                                                 [&](const Image<T>& img, int32_t c, double sx, double sy, T* out) {
-                    return ref_catmull_rom(kc.vector, img, c, sx, sy, out);
-                });
-            }
+            const KernelCase kc = catmull_rom_kernel<type_group_of<T>()>(subject, layout);
+            crtest::expect_matches_reference<T>(kc, src, dst, WarpCase::kFirstRow, spans, m,
+                                             [&](const WarpImage& img, int32_t c, double sx, double sy, T* out) {
+                return ref_catmull_rom(kc.vector, img, c, sx, sy, out);
+            });
         }
     }
 }
 
-TYPED_TEST(CatmullRomWarp, EmptyRowRangeTouchesNothing) {
-    for (int32_t layout = 0; layout < kLayoutCount; ++layout)
-        for (const KernelCase& kc : catmull_rom_kernels<type_group_of<TypeParam>()>(layout))
-            kc.kernel(nullptr, nullptr, 0, 0, 5, 4, nullptr, nullptr, SourceLimits{7, 7}, nullptr);
+class CatmullRomWarp : public crtest::KernelSubjects {};
+QMV_INSTANTIATE_PER_SUBJECT(CatmullRomWarp);
+
+TEST_P(CatmullRomWarp, EveryTypeLayoutAndKernelFollowsThePerPixelRule) {
+    expect_warps_follow_the_rule<uint8_t>(subject);
+    expect_warps_follow_the_rule<uint16_t>(subject);
+    expect_warps_follow_the_rule<float>(subject);
+    expect_warps_follow_the_rule<double>(subject);
 }
 
-// Every build's table holds that build's named kernels in the Catmull-Rom
-// column and the f64 rows.
-TEST(CatmullRomTable, EntriesAreTheNamedKernelsOfEachBuild) {
-#define QMV_EXPECT_ENTRY(interp, type, layout)                                                             \
-    EXPECT_EQ(table[warp_kernel_index(make_pixel_format(type_##type, layout_##layout), interp)],            \
-              &bns::warp_row_##interp##_##type##_##layout)                                                   \
-        << #interp " " #type " " #layout;
-#define QMV_MINE_catmull_rom_u8 QMV_EXPECT_ENTRY
-#define QMV_MINE_catmull_rom_f32 QMV_EXPECT_ENTRY
-#define QMV_MINE_catmull_rom_u16 QMV_EXPECT_ENTRY
-#define QMV_MINE_catmull_rom_f64 QMV_EXPECT_ENTRY
-#define QMV_MINE_nearest_f64 QMV_EXPECT_ENTRY
-#define QMV_MINE_linear_f64 QMV_EXPECT_ENTRY
-#define QMV_MINE_cubic_f64 QMV_EXPECT_ENTRY
-#define QMV_MINE_nearest_u8(...)
-#define QMV_MINE_nearest_f32(...)
-#define QMV_MINE_nearest_u16(...)
-#define QMV_MINE_linear_u8(...)
-#define QMV_MINE_linear_f32(...)
-#define QMV_MINE_linear_u16(...)
-#define QMV_MINE_cubic_u8(...)
-#define QMV_MINE_cubic_f32(...)
-#define QMV_MINE_cubic_u16(...)
-#define QMV_CHECK_ENTRY(interp, type, layout) QMV_MINE_##interp##_##type(interp, type, layout)
-#define QMV_CHECK_BUILD(build, index)                                 \
-    {                                                                 \
-        SCOPED_TRACE(#build);                                         \
-        namespace bns = ::qmv::build;                                 \
-        const WarpRowKernel* table = bns::warp_kernel_table;          \
-        QMV_WARP_KERNELS(QMV_CHECK_ENTRY)                             \
+TEST_P(CatmullRomWarp, EmptyRowRangeTouchesNothing) {
+    for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
+        for (const KernelCase& kc : {catmull_rom_kernel<type_u8>(subject, layout),
+                                     catmull_rom_kernel<type_f32>(subject, layout),
+                                     catmull_rom_kernel<type_u16>(subject, layout),
+                                     catmull_rom_kernel<type_f64>(subject, layout)})
+            kc.kernel(nullptr, nullptr, 0, 0, 5, 4, nullptr, nullptr, SourceLimits{7, 7}, nullptr);
     }
-    QMV_FOR_EACH_BUILD(QMV_CHECK_BUILD)
-#undef QMV_CHECK_BUILD
-#undef QMV_CHECK_ENTRY
-#undef QMV_EXPECT_ENTRY
 }
 
 }  // namespace

@@ -13,14 +13,14 @@
 
 #include <vector>
 
-#include "tests/support/builds.h"
 #include "tests/warp/kernels/catmull_rom_fixture.h"
 
 namespace qmv {
 namespace {
 
-using crtest::Image;
+using testing::WarpImage;
 using crtest::KernelCase;
+using crtest::KernelSubject;
 using testref::ArithVariant;
 
 template <ArithVariant V>
@@ -47,17 +47,17 @@ WarpRowKernel testref_f64_kernel(int32_t code, int32_t layout) {
     return nullptr;
 }
 
-// Both variants, then each runnable build's table entry.
-std::vector<KernelCase> f64_kernels(int32_t code, int32_t layout) {
-    return crtest::variants_and_builds(testref_f64_kernel<ArithVariant::sse2>(code, layout),
-                                       testref_f64_kernel<ArithVariant::vector>(code, layout),
-                                       make_pixel_format(type_f64, layout), code);
+// The subject's f64 kernel for (code, layout).
+KernelCase f64_kernel(const KernelSubject& subject, int32_t code, int32_t layout) {
+    return crtest::kernel_of(subject, testref_f64_kernel<ArithVariant::sse2>(code, layout),
+                             testref_f64_kernel<ArithVariant::vector>(code, layout),
+                             make_pixel_format(type_f64, layout), code);
 }
 
 // ---------------------------------------------------------------------------
 // Reference: the rules for positions inside the image up to rounding.
 
-bool ref_nearest(bool vector, const Image<double>& img, int32_t c, double sx, double sy, double* out) {
+bool ref_nearest(bool vector, const WarpImage& img, int32_t c, double sx, double sy, double* out) {
     const int32_t ix = static_cast<int32_t>(vector ? nearbyint(sx) : trunc(sx + 0.5));
     const int32_t iy = static_cast<int32_t>(vector ? nearbyint(sy) : trunc(sy + 0.5));
     *out = img.get(c, ix, iy);
@@ -80,7 +80,7 @@ void ref_linear_axis(bool vector, double s, int32_t max, int32_t* i, double* f) 
     }
 }
 
-bool ref_linear(bool vector, const Image<double>& img, int32_t c, double sx, double sy, double* out) {
+bool ref_linear(bool vector, const WarpImage& img, int32_t c, double sx, double sy, double* out) {
     int32_t ix, iy;
     double fx, fy;
     ref_linear_axis(vector, sx, img.width - 1, &ix, &fx);
@@ -110,7 +110,7 @@ void ref_lagrange(bool vector, double t, double w[4]) {
 
 int32_t ref_window(int32_t i, int32_t max) { return i >= max - 1 ? max - 3 : i <= 0 ? 0 : i - 1; }
 
-bool ref_cubic(bool vector, const Image<double>& img, int32_t c, double sx, double sy, double* out) {
+bool ref_cubic(bool vector, const WarpImage& img, int32_t c, double sx, double sy, double* out) {
     const int32_t xMax = img.width - 1, yMax = img.height - 1;
     if (vector && (sx < -1 || sy < -1 || sx > xMax + 1.0 || sy > yMax + 1.0)) return false;
     const int32_t ix = static_cast<int32_t>(vector ? trunc(sx) : trunc(sx + 1e-7));
@@ -142,16 +142,19 @@ bool ref_cubic(bool vector, const Image<double>& img, int32_t c, double sx, doub
 
 // Sample (x, y) of every channel is x + 100 y + 1000 c, so a copied value
 // names its pixel.
-Image<double> index_image(int32_t w, int32_t h, int32_t layout) {
-    Image<double> img(w, h, layout);
+WarpImage index_image(int32_t w, int32_t h, int32_t layout) {
+    WarpImage img = crtest::image<double>(w, h, layout);
     crtest::fill_random(img, 3);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
-            for (int32_t c = 0; c < img.stored_channels(); ++c) img.set(c, x, y, x + 100.0 * y + 1000.0 * c);
+            for (int32_t c = 0; c < img.samples; ++c) img.set(c, x, y, x + 100.0 * y + 1000.0 * c);
     return img;
 }
 
-TEST(F64Nearest, EachVariantRoundsByItsRule) {
+class F64Nearest : public crtest::KernelSubjects {};
+QMV_INSTANTIATE_PER_SUBJECT(F64Nearest);
+
+TEST_P(F64Nearest, EachVariantRoundsByItsRule) {
     struct Case {
         const char* what;
         double sx;
@@ -167,16 +170,14 @@ TEST(F64Nearest, EachVariantRoundsByItsRule) {
     };
     for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
         SCOPED_TRACE(testing::layout_name(layout));
-        const Image<double> img = index_image(8, 5, layout);
-        for (const KernelCase& kc : f64_kernels(nearest, layout)) {
-            SCOPED_TRACE(kc.name);
-            for (const Case& c : cases) {
-                SCOPED_TRACE(c.what);
-                // Rows follow the same rule as columns.
-                const std::vector<double> out = crtest::probe(kc.kernel, img, c.sx, 2.5);
-                const int32_t col = kc.vector ? c.vector : c.sse2, row = kc.vector ? 2 : 3;
-                for (size_t ch = 0; ch < out.size(); ++ch) EXPECT_EQ(out[ch], col + 100.0 * row + 1000.0 * ch);
-            }
+        const WarpImage img = index_image(8, 5, layout);
+        const KernelCase kc = f64_kernel(subject, nearest, layout);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            // Rows follow the same rule as columns.
+            const std::vector<double> out = crtest::probe<double>(kc.kernel, img, c.sx, 2.5);
+            const int32_t col = kc.vector ? c.vector : c.sse2, row = kc.vector ? 2 : 3;
+            for (size_t ch = 0; ch < out.size(); ++ch) EXPECT_EQ(out[ch], col + 100.0 * row + 1000.0 * ch);
         }
     }
 }
@@ -184,37 +185,38 @@ TEST(F64Nearest, EachVariantRoundsByItsRule) {
 // Nearest takes its index from the position alone and never reads the
 // limits: any values there, smaller than the image included, give the same
 // result.
-TEST(F64Nearest, TheLimitsAreNotRead) {
+TEST_P(F64Nearest, TheLimitsAreNotRead) {
     const SourceLimits limits[] = {{0, 0},  {1, 1}, {-1, -1}, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX},
                                    {-5, 100000}};
     const double positions[][2] = {{2.5, 2.5}, {0.2, 3.7}, {-0.4, 4.0}, {7.0, 0.49999999999999994}};
     for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
         SCOPED_TRACE(testing::layout_name(layout));
-        const Image<double> img = index_image(8, 5, layout);
-        for (const KernelCase& kc : f64_kernels(nearest, layout)) {
-            SCOPED_TRACE(kc.name);
-            for (const auto& p : positions) {
-                const std::vector<double> want = crtest::probe(kc.kernel, img, p[0], p[1]);
-                for (const SourceLimits& lim : limits) {
-                    Image<double> dst(1, 1, layout);
-                    crtest::fill_random(dst, 7);
-                    const WarpRowSpan span{0, 0};
-                    const AffineCoeffs m{0.0, 0.0, p[0], 0.0, 0.0, p[1]};
-                    std::vector<void*> holder;
-                    kc.kernel(img.src_arg(), dst.dst_arg(0, holder), img.step(), dst.step(), 0, 0, &span, &m, lim,
-                              nullptr);
-                    for (int32_t c = 0; c < testing::layout_written_samples(layout); ++c)
-                        EXPECT_EQ(dst.get(c, 0, 0), want[c]) << p[0] << " " << p[1] << " limits " << lim.xMax;
-                }
+        const WarpImage img = index_image(8, 5, layout);
+        const KernelCase kc = f64_kernel(subject, nearest, layout);
+        for (const auto& p : positions) {
+            const std::vector<double> want = crtest::probe<double>(kc.kernel, img, p[0], p[1]);
+            for (const SourceLimits& lim : limits) {
+                WarpImage dst = crtest::image<double>(1, 1, layout);
+                crtest::fill_random(dst, 7);
+                const WarpRowSpan span{0, 0};
+                const AffineCoeffs m{0.0, 0.0, p[0], 0.0, 0.0, p[1]};
+                const testing::KernelDestination dst_row(dst, 0);
+                kc.kernel(img.arg(), dst_row.arg, img.step, dst.step, 0, 0, &span, &m, lim,
+                          nullptr);
+                for (int32_t c = 0; c < testing::layout_written_samples(layout); ++c)
+                    EXPECT_EQ(dst.get(c, 0, 0), want[c]) << p[0] << " " << p[1] << " limits " << lim.xMax;
             }
         }
     }
 }
 
-TEST(F64Linear, EachVariantTakesItsCellAndFraction) {
+class F64Linear : public crtest::KernelSubjects {};
+QMV_INSTANTIATE_PER_SUBJECT(F64Linear);
+
+TEST_P(F64Linear, EachVariantTakesItsCellAndFraction) {
     // Columns hold v[x] in row 1 (fraction 0 along y gives the top row).
     const double v[8] = {3, -1, 4, 1.5, -9, 2.25, 6, 0.1};
-    Image<double> img(8, 4, layout_1ch);
+    WarpImage img = crtest::image<double>(8, 4, layout_1ch);
     for (int32_t y = 0; y < 4; ++y)
         for (int32_t x = 0; x < 8; ++x) img.set(0, x, y, v[x] + 10 * y);
     struct Case {
@@ -236,19 +238,17 @@ TEST(F64Linear, EachVariantTakesItsCellAndFraction) {
         {"far right", 12.0, 6, 1.0, 6, 1.0},
         {"NaN", NAN, 0, 0.0, 0, 0.0},
     };
-    for (const KernelCase& kc : f64_kernels(linear, layout_1ch)) {
-        SCOPED_TRACE(kc.name);
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.what);
-            const int32_t i = kc.vector ? c.vector_i : c.sse2_i;
-            const double f = kc.vector ? c.vector_f : c.sse2_f;
-            const double a = img.get(0, i, 1), b = img.get(0, i + 1, 1);
-            EXPECT_EQ(crtest::probe(kc.kernel, img, c.sx, 1.0)[0], (b - a) * f + a);
-        }
+    const KernelCase kc = f64_kernel(subject, linear, layout_1ch);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t i = kc.vector ? c.vector_i : c.sse2_i;
+        const double f = kc.vector ? c.vector_f : c.sse2_f;
+        const double a = img.get(0, i, 1), b = img.get(0, i + 1, 1);
+        EXPECT_EQ(crtest::probe<double>(kc.kernel, img, c.sx, 1.0)[0], (b - a) * f + a);
     }
 }
 
-TEST(F64Cubic, WeightsAtTheListedPositions) {
+TEST(F64CubicWeights, AtTheListedPositions) {
     struct Case {
         double t;
         double w[4];
@@ -274,25 +274,32 @@ TEST(F64Cubic, WeightsAtTheListedPositions) {
     }
 }
 
-TEST(F64Cubic, GridPointsBordersAndTheWindow) {
-    Image<double> img(9, 7, layout_3ch);
+class F64Cubic : public crtest::KernelSubjects {};
+QMV_INSTANTIATE_PER_SUBJECT(F64Cubic);
+
+TEST_P(F64Cubic, GridPointsAndBorders) {
+    WarpImage img = crtest::image<double>(9, 7, layout_3ch);
     crtest::fill_random(img, 21);
-    for (const KernelCase& kc : f64_kernels(cubic, layout_3ch)) {
-        SCOPED_TRACE(kc.name);
-        for (int32_t c = 0; c < 3; ++c) {
-            // Interior grid points and column/row 0 are reproduced exactly.
-            EXPECT_EQ(crtest::probe(kc.kernel, img, 4, 3)[c], img.get(c, 4, 3));
-            EXPECT_EQ(crtest::probe(kc.kernel, img, 0, 0)[c], img.get(c, 0, 0));
-            // At xMax - 1 (t = 1) the first tap keeps a weight of 2^-54.
-            const double near_end = crtest::probe(kc.kernel, img, 7, 3)[c];
-            EXPECT_EQ(near_end, img.get(c, 5, 3) * 5.551115123125783e-17 + img.get(c, 7, 3));
-        }
+    const KernelCase kc = f64_kernel(subject, cubic, layout_3ch);
+    for (int32_t c = 0; c < 3; ++c) {
+        // Interior grid points and column/row 0 are reproduced exactly.
+        EXPECT_EQ(crtest::probe<double>(kc.kernel, img, 4, 3)[c], img.get(c, 4, 3));
+        EXPECT_EQ(crtest::probe<double>(kc.kernel, img, 0, 0)[c], img.get(c, 0, 0));
+        // At xMax - 1 (t = 1) the first tap keeps a weight of 2^-54.
+        const double near_end = crtest::probe<double>(kc.kernel, img, 7, 3)[c];
+        EXPECT_EQ(near_end, img.get(c, 5, 3) * 5.551115123125783e-17 + img.get(c, 7, 3));
     }
-    // 5e-8 below column 4: the SSE2 window starts at 3 (t about -5e-8), the
-    // vector window at 2 (t about 1 - 5e-8).
-    const std::vector<KernelCase> kernels = f64_kernels(cubic, layout_3ch);
-    const double a = crtest::probe(kernels[0].kernel, img, 4 - 5e-8, 3)[0];
-    const double b = crtest::probe(kernels[1].kernel, img, 4 - 5e-8, 3)[0];
+}
+
+// 5e-8 below column 4: the SSE2 window starts at 3 (t about -5e-8), the
+// vector window at 2 (t about 1 - 5e-8).
+TEST(F64CubicVariants, WindowsPartJustBelowAWholeColumn) {
+    WarpImage img = crtest::image<double>(9, 7, layout_3ch);
+    crtest::fill_random(img, 21);
+    const WarpRowKernel sse2 = testref_f64_kernel<ArithVariant::sse2>(cubic, layout_3ch);
+    const WarpRowKernel vector = testref_f64_kernel<ArithVariant::vector>(cubic, layout_3ch);
+    const double a = crtest::probe<double>(sse2, img, 4 - 5e-8, 3)[0];
+    const double b = crtest::probe<double>(vector, img, 4 - 5e-8, 3)[0];
     EXPECT_NE(a, b);
     EXPECT_NEAR(a, img.get(0, 4, 3), 1e-3);
     EXPECT_NEAR(b, img.get(0, 4, 3), 1e-3);
@@ -300,61 +307,59 @@ TEST(F64Cubic, GridPointsBordersAndTheWindow) {
 
 // cubic_pixel_f64 and its planar form in every build: the SSE2 variant's
 // pixel for the window at (2, 0), which the position (3.3, 1.6) takes.
-TEST(F64Cubic, PixelRoutinesOfEveryBuild) {
-    const double sx = 3.3, sy = 1.6, tx = (sx - 1.0) - 2.0, ty = (sy - 1.0) - 0.0;
-    for (const auto& build : testing::runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        Image<double> img(8, 7, layout_3of4ch), out(1, 1, layout_3of4ch);
-        crtest::fill_random(img, 41);
-        crtest::fill_random(out, 42);
-        const double kept = out.get(3, 0, 0);
-        QMV_PER_BUILD(cubic_pixel_f64)[build.index](reinterpret_cast<const double*>(img.addr(0, 2, 0)), img.step(),
-                                                    4, reinterpret_cast<double*>(out.addr(0, 0, 0)), 3, tx, ty);
-        for (int32_t c = 0; c < 3; ++c) {
-            double want;
-            ref_cubic(false, img, c, sx, sy, &want);
-            EXPECT_EQ(out.get(c, 0, 0), want) << c;
-        }
-        EXPECT_EQ(crtest::bits_of(out.get(3, 0, 0)), crtest::bits_of(kept));
+class F64CubicPixelRoutines : public testing::PerBuild {};
+QMV_INSTANTIATE_PER_BUILD(F64CubicPixelRoutines);
 
-        Image<double> planes(8, 7, layout_3pl), planes_out(4, 1, layout_3pl);
-        crtest::fill_random(planes, 43);
-        const double* src[3];
-        double* dst[3];
-        for (int32_t p = 0; p < 3; ++p) {
-            src[p] = reinterpret_cast<const double*>(planes.row0(p));
-            dst[p] = reinterpret_cast<double*>(planes_out.row0(p));
-        }
-        QMV_PER_BUILD(cubic_pixel_f64_planar)[build.index](src, planes.step(), 2 * 8, dst, 3, 3, tx, ty);
-        for (int32_t p = 0; p < 3; ++p) {
-            double want;
-            ref_cubic(false, planes, p, sx, sy, &want);
-            EXPECT_EQ(planes_out.get(p, 3, 0), want) << p;
-        }
+TEST_P(F64CubicPixelRoutines, AreTheSse2VariantsPixel) {
+    const double sx = 3.3, sy = 1.6, tx = (sx - 1.0) - 2.0, ty = (sy - 1.0) - 0.0;
+    WarpImage img = crtest::image<double>(8, 7, layout_3of4ch), out = crtest::image<double>(1, 1, layout_3of4ch);
+    crtest::fill_random(img, 41);
+    crtest::fill_random(out, 42);
+    const double kept = out.get(3, 0, 0);
+    QMV_PER_BUILD(cubic_pixel_f64)[build.index](reinterpret_cast<const double*>(img.at(0, 2, 0)), img.step,
+                                                4, reinterpret_cast<double*>(out.at(0, 0, 0)), 3, tx, ty);
+    for (int32_t c = 0; c < 3; ++c) {
+        double want;
+        ref_cubic(false, img, c, sx, sy, &want);
+        EXPECT_EQ(out.get(c, 0, 0), want) << c;
+    }
+    EXPECT_EQ(crtest::bits_of(out.get(3, 0, 0)), crtest::bits_of(kept));
+
+    WarpImage planes = crtest::image<double>(8, 7, layout_3pl), planes_out = crtest::image<double>(4, 1, layout_3pl);
+    crtest::fill_random(planes, 43);
+    const double* src[3];
+    double* dst[3];
+    for (int32_t p = 0; p < 3; ++p) {
+        src[p] = reinterpret_cast<const double*>(planes.at(p, 0, 0));
+        dst[p] = reinterpret_cast<double*>(planes_out.at(p, 0, 0));
+    }
+    QMV_PER_BUILD(cubic_pixel_f64_planar)[build.index](src, planes.step, 2 * 8, dst, 3, 3, tx, ty);
+    for (int32_t p = 0; p < 3; ++p) {
+        double want;
+        ref_cubic(false, planes, p, sx, sy, &want);
+        EXPECT_EQ(planes_out.get(p, 3, 0), want) << p;
     }
 }
 
 // The vector variant leaves a pixel mapped more than one pixel outside as
 // it was and still writes the pixels after it at their own columns.
-TEST(F64Cubic, VectorVariantSkipsPixelsBeyondOnePixelOutside) {
-    Image<double> src(6, 6, layout_1ch);
+TEST_P(F64Cubic, VectorVariantSkipsPixelsBeyondOnePixelOutside) {
+    WarpImage src = crtest::image<double>(6, 6, layout_1ch);
     crtest::fill_random(src, 8);
-    for (const KernelCase& kc : f64_kernels(cubic, layout_1ch)) {
-        SCOPED_TRACE(kc.name);
-        Image<double> dst(3, 1, layout_1ch);
-        for (int32_t x = 0; x < 3; ++x) dst.set(0, x, 0, -777.0);
-        const WarpRowSpan span{0, 2};
-        const AffineCoeffs m{1.0, 0.0, -1.5, 0.0, 0.0, 2.0};  // columns -1.5, -0.5, 0.5
-        std::vector<void*> holder;
-        kc.kernel(src.src_arg(), dst.dst_arg(0, holder), src.step(), dst.step(), 0, 0, &span, &m, SourceLimits{5, 5},
-                  nullptr);
-        for (int32_t x = 0; x < 3; ++x) {
-            double want;
-            if (!ref_cubic(kc.vector, src, 0, x - 1.5, 2.0, &want)) want = -777.0;
-            EXPECT_EQ(dst.get(0, x, 0), want) << x;
-        }
-        EXPECT_EQ(dst.get(0, 0, 0) == -777.0, kc.vector);
+    const KernelCase kc = f64_kernel(subject, cubic, layout_1ch);
+    WarpImage dst = crtest::image<double>(3, 1, layout_1ch);
+    for (int32_t x = 0; x < 3; ++x) dst.set(0, x, 0, -777.0);
+    const WarpRowSpan span{0, 2};
+    const AffineCoeffs m{1.0, 0.0, -1.5, 0.0, 0.0, 2.0};  // columns -1.5, -0.5, 0.5
+    const testing::KernelDestination dst_row(dst, 0);
+    kc.kernel(src.arg(), dst_row.arg, src.step, dst.step, 0, 0, &span, &m, SourceLimits{5, 5},
+              nullptr);
+    for (int32_t x = 0; x < 3; ++x) {
+        double want;
+        if (!ref_cubic(kc.vector, src, 0, x - 1.5, 2.0, &want)) want = -777.0;
+        EXPECT_EQ(dst.get(0, x, 0), want) << x;
     }
+    EXPECT_EQ(dst.get(0, 0, 0) == -777.0, kc.vector);
 }
 
 // Positions no engine should produce, but that maps shrinking the region
@@ -362,28 +367,29 @@ TEST(F64Cubic, VectorVariantSkipsPixelsBeyondOnePixelOutside) {
 // source (the sanitizers see the exact-size planes) and the cubic window
 // stays at 0 or above, also at exactly -1 and for NaN. (Nearest reads the
 // cell it finds; the engines leave out rows whose cells leave the image.)
-TEST(F64Kernels, FarPositionsReadOnlyInsideTheSource) {
+class F64Kernels : public crtest::KernelSubjects {};
+QMV_INSTANTIATE_PER_SUBJECT(F64Kernels);
+
+TEST_P(F64Kernels, FarPositionsReadOnlyInsideTheSource) {
     const double positions[][2] = {{-1.0, -1.0}, {NAN, NAN}, {-1e300, 2}, {1e300, 1e300}, {-4.5, 9.5},
                                    {2, -2.5},   {3e9, -3e9}};
     for (int32_t code : {linear, cubic}) {
         for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
             SCOPED_TRACE(testing::layout_name(layout));
-            Image<double> img(4, 4, layout, false, 0);
+            WarpImage img = crtest::image<double>(4, 4, layout, false, 0);
             crtest::fill_random(img, 4);
-            for (const KernelCase& kc : f64_kernels(code, layout)) {
-                SCOPED_TRACE(kc.name);
-                for (const auto& p : positions) {
-                    const std::vector<double> out = crtest::probe(kc.kernel, img, p[0], p[1]);
-                    if (code == linear && !isnan(p[0])) {
-                        for (double v : out) EXPECT_TRUE(isfinite(v)) << p[0] << " " << p[1];
-                    }
+            const KernelCase kc = f64_kernel(subject, code, layout);
+            for (const auto& p : positions) {
+                const std::vector<double> out = crtest::probe<double>(kc.kernel, img, p[0], p[1]);
+                if (code == linear && !isnan(p[0])) {
+                    for (double v : out) EXPECT_TRUE(isfinite(v)) << p[0] << " " << p[1];
                 }
-                // Exactly (-1, -1): the cubic window at column and row 0.
-                if (code == cubic) {
-                    double want;
-                    ref_cubic(kc.vector, img, 0, -1.0, -1.0, &want);
-                    EXPECT_EQ(crtest::probe(kc.kernel, img, -1.0, -1.0)[0], want);
-                }
+            }
+            // Exactly (-1, -1): the cubic window at column and row 0.
+            if (code == cubic) {
+                double want;
+                ref_cubic(kc.vector, img, 0, -1.0, -1.0, &want);
+                EXPECT_EQ(crtest::probe<double>(kc.kernel, img, -1.0, -1.0)[0], want);
             }
         }
     }
@@ -399,7 +405,7 @@ const WarpCase kWarpCases[] = {
     {"4 x 4 source", 4, 4, 12, 12, 0.3, 0.3, 0, 0, 0.2, false},
 };
 
-TEST(F64Kernels, WholeWarpsFollowThePerPixelRules) {
+TEST_P(F64Kernels, WholeWarpsFollowThePerPixelRules) {
     uint32_t seed = 100;
     for (int32_t code : {nearest, linear, cubic}) {
         SCOPED_TRACE(code);
@@ -407,32 +413,32 @@ TEST(F64Kernels, WholeWarpsFollowThePerPixelRules) {
             SCOPED_TRACE(wc.what);
             for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
                 SCOPED_TRACE(testing::layout_name(layout));
-                Image<double> src(wc.srcW, wc.srcH, layout), dst(wc.dstW, wc.dstH, layout, wc.flipped);
+                WarpImage src = crtest::image<double>(wc.srcW, wc.srcH, layout);
+                WarpImage dst = crtest::image<double>(wc.dstW, wc.dstH, layout, wc.flipped);
                 crtest::fill_random(src, seed++);
                 crtest::fill_random(dst, seed++);
                 const AffineCoeffs m = wc.map();
                 // Nearest and linear get positions inside the image, as the
                 // engines promise them; the cubic also some outside.
                 const auto spans = wc.spans(m, code == cubic ? wc.margin : 0.0);
-                for (const KernelCase& kc : f64_kernels(code, layout)) {
-                    crtest::expect_matches_reference(
-                        kc, src, dst, WarpCase::kFirstRow, spans, m, [&](const Image<double>& img, int32_t c, double sx, double sy,
-                                                       double* out) {
-                            if (code == nearest) return ref_nearest(kc.vector, img, c, sx, sy, out);
-                            if (code == linear) return ref_linear(kc.vector, img, c, sx, sy, out);
-                            return ref_cubic(kc.vector, img, c, sx, sy, out);
-                        });
-                }
+                const KernelCase kc = f64_kernel(subject, code, layout);
+                crtest::expect_matches_reference<double>(kc, src, dst, WarpCase::kFirstRow, spans, m,
+                                                 [&](const WarpImage& img, int32_t c, double sx, double sy,
+                                                     double* out) {
+                    if (code == nearest) return ref_nearest(kc.vector, img, c, sx, sy, out);
+                    if (code == linear) return ref_linear(kc.vector, img, c, sx, sy, out);
+                    return ref_cubic(kc.vector, img, c, sx, sy, out);
+                });
             }
         }
     }
 }
 
-TEST(F64Kernels, EmptyRowRangeTouchesNothing) {
+TEST_P(F64Kernels, EmptyRowRangeTouchesNothing) {
     for (int32_t code : {nearest, linear, cubic})
         for (int32_t layout = 0; layout < kLayoutCount; ++layout)
-            for (const KernelCase& kc : f64_kernels(code, layout))
-                kc.kernel(nullptr, nullptr, 0, 0, 5, 4, nullptr, nullptr, SourceLimits{7, 7}, nullptr);
+            f64_kernel(subject, code, layout).kernel(nullptr, nullptr, 0, 0, 5, 4, nullptr, nullptr,
+                                                     SourceLimits{7, 7}, nullptr);
 }
 
 }  // namespace

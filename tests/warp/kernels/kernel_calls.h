@@ -1,17 +1,43 @@
-// Row-kernel calls for the tests: a build's table entry, one call with
-// hand-built spans, and spans that keep every position inside the source.
+// Row-kernel calls for the tests: the 18 formats of the u8, f32 and u16
+// kernels, their images, a build's table entry, one call with hand-built
+// spans, and spans that keep every position inside the source.
 #ifndef QMV_TESTS_WARP_KERNELS_KERNEL_CALLS_H
 #define QMV_TESTS_WARP_KERNELS_KERNEL_CALLS_H
 
 #include <math.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "tests/support/builds.h"
-#include "tests/warp/kernels/kernel_images.h"
+#include "tests/warp/warp_image.h"
 
 namespace qmv::testing {
+
+struct FormatInfo {
+    int32_t type_group;
+    int32_t layout;
+    const char* name;
+};
+
+// The 18 formats of the u8, f32 and u16 row kernels, in code order.
+inline std::vector<FormatInfo> kernel_formats() {
+#define QMV_KERNEL_FORMAT_(unused, type, layout) {type_##type, layout_##layout, #type "_" #layout},
+    std::vector<FormatInfo> formats = {QMV_PIXEL_FORMATS_U8_F32_U16(QMV_KERNEL_FORMAT_, ~)};
+#undef QMV_KERNEL_FORMAT_
+    std::sort(formats.begin(), formats.end(), [](const FormatInfo& a, const FormatInfo& b) {
+        return make_pixel_format(a.type_group, a.layout) < make_pixel_format(b.type_group, b.layout);
+    });
+    return formats;
+}
+
+// An image of the kernel tests: every byte `fill` to begin with, rows three
+// bytes longer than their pixels.
+inline WarpImage kernel_image(int32_t type, int32_t layout, int32_t w, int32_t h, unsigned char fill = 0xCD,
+                              int32_t padding = 3) {
+    return WarpImage(make_pixel_format(type, layout), w, h, padding, fill);
+}
 
 inline WarpRowKernel table_kernel(int build, int32_t type, int32_t layout, int32_t code) {
     static const auto tables = QMV_PER_BUILD(warp_kernel_table);
@@ -50,7 +76,7 @@ inline SpanRows spans_inside(const AffineCoeffs& m, int32_t w, int32_t h, int32_
 
 // Runs `kernel` over dst rows rows.yFirst.. with `m`, the source limits of
 // src and a scratch row of 2 * dst.width floats.
-inline void run_kernel(WarpRowKernel kernel, TestImage& src, TestImage& dst, const SpanRows& rows,
+inline void run_kernel(WarpRowKernel kernel, WarpImage& src, WarpImage& dst, const SpanRows& rows,
                        const AffineCoeffs& m, SourceLimits limits) {
     KernelDestination d(dst, rows.yFirst);
     std::vector<float> scratch(2 * static_cast<size_t>(dst.width) + 1);
@@ -59,7 +85,7 @@ inline void run_kernel(WarpRowKernel kernel, TestImage& src, TestImage& dst, con
 }
 
 // With the source's own limits.
-inline void run_kernel(WarpRowKernel kernel, TestImage& src, TestImage& dst, const SpanRows& rows,
+inline void run_kernel(WarpRowKernel kernel, WarpImage& src, WarpImage& dst, const SpanRows& rows,
                        const AffineCoeffs& m) {
     run_kernel(kernel, src, dst, rows, m, SourceLimits{src.width - 1, src.height - 1});
 }

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "tests/support/builds.h"
+#include "tests/support/fixtures.h"
 #include "tests/warp/kernels/kernel_calls.h"
 #include "tests/warp/warp_image.h"
 
@@ -14,7 +14,6 @@ namespace qmv {
 namespace {
 
 using testing::kIntegerAndF32Formats;
-using testing::runnable_builds;
 using testing::WarpImage;
 
 WarpRowKernel linear_kernel(int build, int32_t format) {
@@ -25,10 +24,8 @@ WarpRowKernel linear_kernel(int build, int32_t format) {
 void run(int build, WarpImage& src, WarpImage& dst, int32_t yFirst, const std::vector<WarpRowSpan>& spans,
          const AffineCoeffs& inverse) {
     const int32_t yLast = yFirst + static_cast<int32_t>(spans.size()) - 1;
-    std::vector<unsigned char*> moved;
-    for (void* p : dst.plane_addresses) moved.push_back(static_cast<unsigned char*>(p) + yFirst * dst.step);
-    void* dst_row = dst.planar ? static_cast<void*>(moved.data()) : static_cast<void*>(moved[0]);
-    linear_kernel(build, src.format)(src.image(), dst_row, src.step, dst.step, yFirst, yLast, spans.data(), &inverse,
+    const testing::KernelDestination d(dst, yFirst);
+    linear_kernel(build, src.format)(src.arg(), d.arg, src.step, dst.step, yFirst, yLast, spans.data(), &inverse,
                                      SourceLimits{src.width - 1, src.height - 1}, nullptr);
 }
 
@@ -40,7 +37,10 @@ AffineCoeffs turn_and_scale(double angle, double scale) {
     return AffineCoeffs{cos(angle) / scale, -sin(angle) / scale, 0, sin(angle) / scale, cos(angle) / scale, 0};
 }
 
-TEST(LinearKernels, ExactValuesOfTheQ14AndSinglePrecisionForms) {
+class LinearKernels : public testing::PerBuild {};
+QMV_INSTANTIATE_PER_BUILD(LinearKernels);
+
+TEST_P(LinearKernels, ExactValuesOfTheQ14AndSinglePrecisionForms) {
     struct Case {
         const char* name;
         int32_t type_group;
@@ -65,61 +65,53 @@ TEST(LinearKernels, ExactValuesOfTheQ14AndSinglePrecisionForms) {
         {"f32 difference form vs rows-first weights", type_f32, {98, 127, 97, 132}, 0.865234375, 0.580078125,
          125.52313995361328, 125.52313232421875},
     };
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
-                SCOPED_TRACE(layout);
-                const int32_t format = make_pixel_format(c.type_group, layout);
-                WarpImage src(format, 2, 2);
-                src.fill([&](int32_t x, int32_t y, int32_t) { return c.p[y * 2 + x]; });
-                WarpImage dst(format, 1, 1);
-                dst.fill([](int32_t, int32_t, int32_t) { return 99.0; });
-                run(build.index, src, dst, 0, {{0, 0}}, constant_position(c.fx, c.fy));
-                const double expected = layout == layout_1ch ? c.one_channel : c.multi_channel;
-                for (int32_t k = 0; k < dst.written_samples(); ++k) EXPECT_EQ(dst.get(0, 0, k), expected) << k;
-                if (layout == layout_3of4ch) {
-                    EXPECT_EQ(dst.get(0, 0, 3), 99.0);
-                }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
+            SCOPED_TRACE(layout);
+            const int32_t format = make_pixel_format(c.type_group, layout);
+            WarpImage src(format, 2, 2);
+            src.fill([&](int32_t, int32_t x, int32_t y) { return c.p[y * 2 + x]; });
+            WarpImage dst(format, 1, 1);
+            dst.fill([](int32_t, int32_t, int32_t) { return 99.0; });
+            run(build.index, src, dst, 0, {{0, 0}}, constant_position(c.fx, c.fy));
+            const double expected = layout == layout_1ch ? c.one_channel : c.multi_channel;
+            for (int32_t k = 0; k < dst.channels; ++k) EXPECT_EQ(dst.get(k, 0, 0), expected) << k;
+            if (layout == layout_3of4ch) {
+                EXPECT_EQ(dst.get(3, 0, 0), 99.0);
             }
         }
     }
 }
 
-TEST(LinearKernels, NoRowsTouchNothing) {
-    for (const auto& build : runnable_builds()) {
-        for (int32_t format : kIntegerAndF32Formats) {
-            // Every pointer null: a read or write of any would crash.
-            linear_kernel(build.index, format)(nullptr, nullptr, 0, 0, 5, 4, nullptr, nullptr, SourceLimits{1, 1},
-                                               nullptr);
-        }
+TEST_P(LinearKernels, NoRowsTouchNothing) {
+    for (int32_t format : kIntegerAndF32Formats) {
+        // Every pointer null: a read or write of any would crash.
+        linear_kernel(build.index, format)(nullptr, nullptr, 0, 0, 5, 4, nullptr, nullptr, SourceLimits{1, 1},
+                                           nullptr);
     }
 }
 
-TEST(LinearKernels, IdentityReproducesTheImageAndEmptyRowsStillAdvance) {
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        for (int32_t format : kIntegerAndF32Formats) {
-            SCOPED_TRACE(format);
-            WarpImage src(format, 7, 5);
-            src.fill([](int32_t x, int32_t y, int32_t k) { return static_cast<double>((x * 41 + y * 17 + k * 3) % 256); });
-            WarpImage dst(format, 7, 5);
-            dst.fill([](int32_t, int32_t, int32_t) { return 7.0; });
-            // Row 2 is empty: it stays as it was, and rows 3 and 4 still take
-            // their own source rows.
-            run(build.index, src, dst, 0, {{0, 6}, {0, 6}, {0, -1}, {0, 6}, {0, 6}}, AffineCoeffs{1, 0, 0, 0, 1, 0});
-            for (int32_t y = 0; y < 5; ++y)
-                for (int32_t x = 0; x < 7; ++x)
-                    for (int32_t k = 0; k < dst.samples; ++k) {
-                        const bool kept = y == 2 || k >= dst.written_samples();
-                        ASSERT_EQ(dst.get(x, y, k), kept ? 7.0 : src.get(x, y, k)) << x << "," << y << "," << k;
-                    }
-        }
+TEST_P(LinearKernels, IdentityReproducesTheImageAndEmptyRowsStillAdvance) {
+    for (int32_t format : kIntegerAndF32Formats) {
+        SCOPED_TRACE(format);
+        WarpImage src(format, 7, 5);
+        src.fill([](int32_t k, int32_t x, int32_t y) { return static_cast<double>((x * 41 + y * 17 + k * 3) % 256); });
+        WarpImage dst(format, 7, 5);
+        dst.fill([](int32_t, int32_t, int32_t) { return 7.0; });
+        // Row 2 is empty: it stays as it was, and rows 3 and 4 still take
+        // their own source rows.
+        run(build.index, src, dst, 0, {{0, 6}, {0, 6}, {0, -1}, {0, 6}, {0, 6}}, AffineCoeffs{1, 0, 0, 0, 1, 0});
+        for (int32_t y = 0; y < 5; ++y)
+            for (int32_t x = 0; x < 7; ++x)
+                for (int32_t k = 0; k < dst.samples; ++k) {
+                    const bool kept = y == 2 || k >= dst.channels;
+                    ASSERT_EQ(dst.get(k, x, y), kept ? 7.0 : src.get(k, x, y)) << x << "," << y << "," << k;
+                }
     }
 }
 
-TEST(LinearKernels, FarOutsidePositionsReadOnlyTheImageAndTakeTheEdge) {
+TEST_P(LinearKernels, FarOutsidePositionsReadOnlyTheImageAndTakeTheEdge) {
     // Positions a whole pixel or more outside the image (a map shrinking a
     // region far below one pixel) are taken on the nearest edge. The source
     // has no padding, so the sanitizer build sees any read past its rows.
@@ -129,18 +121,15 @@ TEST(LinearKernels, FarOutsidePositionsReadOnlyTheImageAndTakeTheEdge) {
     };
     const Case cases[] = {{-100, 1.5, 0, 1.5}, {1e300, 1.5, 3, 1.5}, {2.25, -7, 2.25, 0},
                           {2.25, 4.0, 2.25, 2}, {-1.0, 1.5, 0, 1.5}, {nan, nan, 0, 0}};
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        for (int32_t format : kIntegerAndF32Formats) {
-            SCOPED_TRACE(format);
-            WarpImage src(format, 4, 3, 0);
-            src.fill([](int32_t x, int32_t y, int32_t k) { return 20.0 * x + 60.0 * y + k; });
-            for (const Case& c : cases) {
-                WarpImage out(format, 1, 1), edge(format, 1, 1);
-                run(build.index, src, out, 0, {{0, 0}}, constant_position(c.sx, c.sy));
-                run(build.index, src, edge, 0, {{0, 0}}, constant_position(c.edge_x, c.edge_y));
-                EXPECT_EQ(out.bytes(), edge.bytes()) << c.sx << "," << c.sy;
-            }
+    for (int32_t format : kIntegerAndF32Formats) {
+        SCOPED_TRACE(format);
+        WarpImage src(format, 4, 3, 0);
+        src.fill([](int32_t k, int32_t x, int32_t y) { return 20.0 * x + 60.0 * y + k; });
+        for (const Case& c : cases) {
+            WarpImage out(format, 1, 1), edge(format, 1, 1);
+            run(build.index, src, out, 0, {{0, 0}}, constant_position(c.sx, c.sy));
+            run(build.index, src, edge, 0, {{0, 0}}, constant_position(c.edge_x, c.edge_y));
+            EXPECT_EQ(out.bytes(), edge.bytes()) << c.sx << "," << c.sy;
         }
     }
 }
@@ -149,7 +138,7 @@ TEST(LinearKernels, FarOutsidePositionsReadOnlyTheImageAndTakeTheEdge) {
 // inside the source: every layout gives the channel values of 4pl (the u16
 // and f32 1ch members take weight forms of their own and are left out),
 // nothing outside the spans changes, and all builds give the same bytes.
-TEST(LinearKernels, LayoutsAgreeNothingOutsideSpansChangesAndBuildsMatch) {
+TEST_P(LinearKernels, LayoutsAgreeNothingOutsideSpansChangesAndBuildsMatch) {
     std::mt19937 rng(11);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const int32_t sw = 9, sh = 7, dw = 14, dh = 12;
@@ -160,55 +149,56 @@ TEST(LinearKernels, LayoutsAgreeNothingOutsideSpansChangesAndBuildsMatch) {
         const std::vector<WarpRowSpan> spans = testing::spans_inside(inv, dw, dh, sw - 1, sh - 1, 1e-9).spans;
         for (int32_t type_group : {type_u8, type_f32, type_u16}) {
             SCOPED_TRACE(type_group);
-            std::vector<std::vector<std::vector<unsigned char>>> by_build[kLayoutCount];
-            for (const auto& build : runnable_builds()) {
-                std::vector<WarpImage> results;
+            // One build's kernels of every layout, with the checks within a build.
+            const auto results_of = [&](int b, std::vector<WarpImage>* results) {
                 for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
                     const int32_t format = make_pixel_format(type_group, layout);
                     WarpImage src(format, sw, sh, 0);
-                    src.fill([&](int32_t x, int32_t y, int32_t k) {
+                    src.fill([&](int32_t k, int32_t x, int32_t y) {
                         return static_cast<double>((x * 97 + y * 31 + k * 57 + trial) % 256) * (type_group == type_u16 ? 251 : 1);
                     });
                     WarpImage dst(format, dw, dh);
                     dst.fill([](int32_t, int32_t, int32_t) { return 3.0; });
-                    const WarpImage before = dst;
-                    run(build.index, src, dst, 0, spans, inv);
+                    run(b, src, dst, 0, spans, inv);
                     for (int32_t y = 0; y < dh; ++y)
                         for (int32_t x = 0; x < dw; ++x)
                             for (int32_t k = 0; k < dst.samples; ++k) {
                                 const bool in_span = x >= spans[y].first && x <= spans[y].last;
-                                if (!in_span || k >= dst.written_samples()) {
-                                    ASSERT_EQ(dst.get(x, y, k), 3.0) << layout << " " << x << "," << y << "," << k;
+                                if (!in_span || k >= dst.channels) {
+                                    ASSERT_EQ(dst.get(k, x, y), 3.0) << layout << " " << x << "," << y << "," << k;
                                 }
                             }
-                    by_build[layout].push_back(dst.bytes());
-                    results.push_back(dst);
+                    results->push_back(dst);
                 }
                 // Channel k of every layout against the same channel of 4pl.
                 for (int32_t layout = 0; layout < layout_4pl; ++layout) {
                     if (layout == layout_1ch && type_group != type_u8) continue;
                     for (int32_t y = 0; y < dh; ++y)
                         for (int32_t x = spans[y].first; x <= spans[y].last; ++x)
-                            for (int32_t k = 0; k < results[layout].written_samples(); ++k) {
-                                ASSERT_EQ(results[layout].get(x, y, k), results[layout_4pl].get(x, y, k))
-                                    << build.name << " layout " << layout << " " << x << "," << y << "," << k;
+                            for (int32_t k = 0; k < (*results)[layout].channels; ++k) {
+                                ASSERT_EQ((*results)[layout].get(k, x, y), (*results)[layout_4pl].get(k, x, y))
+                                    << "layout " << layout << " " << x << "," << y << "," << k;
                             }
                 }
-            }
-            for (int32_t layout = 0; layout < kLayoutCount; ++layout)
-                for (size_t b = 1; b < by_build[layout].size(); ++b) EXPECT_EQ(by_build[layout][b], by_build[layout][0]);
+            };
+            std::vector<WarpImage> mine, sse2;
+            results_of(build.index, &mine);
+            results_of(0, &sse2);
+            ASSERT_EQ(mine.size(), sse2.size());
+            for (size_t layout = 0; layout < mine.size(); ++layout)
+                EXPECT_EQ(mine[layout].bytes(), sse2[layout].bytes()) << "layout " << layout << " against the SSE2 build";
         }
     }
 }
 
 // The Q14 kernel against a per-pixel reference of the row walk and the
 // integer arithmetic, on a rotation of the kind the page rotation makes.
-TEST(LinearKernels, U8MatchesAPerPixelReference) {
+TEST_P(LinearKernels, U8MatchesAPerPixelReference) {
     const int32_t sw = 31, sh = 23, dw = 36, dh = 30;
     const double a = 3.5 * 3.14159265358979323846 / 180;
     const AffineCoeffs inv = {cos(a), sin(a), -2.3, -sin(a), cos(a), 1.7};
     WarpImage src(0, sw, sh, 0);
-    src.fill([](int32_t x, int32_t y, int32_t) { return static_cast<double>((x * x * 7 + y * 13) % 256); });
+    src.fill([](int32_t, int32_t x, int32_t y) { return static_cast<double>((x * x * 7 + y * 13) % 256); });
     const std::vector<WarpRowSpan> spans = testing::spans_inside(inv, dw, dh, sw - 1, sh - 1, 1e-9).spans;
     WarpImage expected(0, dw, dh), got(0, dw, dh);
     double bx = 0 * inv.c1 + inv.c2, by = 0 * inv.c4 + inv.c5;
@@ -219,17 +209,14 @@ TEST(LinearKernels, U8MatchesAPerPixelReference) {
             if (ix == sw - 1) --ix;
             if (iy == sh - 1) --iy;
             const int wx = static_cast<int>(nearbyint((sx - ix) * 16384)), wy = static_cast<int>(nearbyint((sy - iy) * 16384));
-            const int top = (static_cast<int>(src.get(ix, iy)) * (16384 - wx) + static_cast<int>(src.get(ix + 1, iy)) * wx) >> 8;
+            const int top = (static_cast<int>(src.get(0, ix, iy)) * (16384 - wx) + static_cast<int>(src.get(0, ix + 1, iy)) * wx) >> 8;
             const int bottom =
-                (static_cast<int>(src.get(ix, iy + 1)) * (16384 - wx) + static_cast<int>(src.get(ix + 1, iy + 1)) * wx) >> 8;
-            expected.set(x, y, 0, (top * (16384 - wy) + bottom * wy + 0x80000) >> 20);
+                (static_cast<int>(src.get(0, ix, iy + 1)) * (16384 - wx) + static_cast<int>(src.get(0, ix + 1, iy + 1)) * wx) >> 8;
+            expected.set(0, x, y, (top * (16384 - wy) + bottom * wy + 0x80000) >> 20);
         }
     }
-    for (const auto& build : runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        run(build.index, src, got, 0, spans, inv);
-        EXPECT_EQ(got.bytes(), expected.bytes());
-    }
+    run(build.index, src, got, 0, spans, inv);
+    EXPECT_EQ(got.bytes(), expected.bytes());
 }
 
 // The page rotation's u8 members (1ch and 3ch) against the planar member,
@@ -238,7 +225,7 @@ TEST(LinearKernels, U8MatchesAPerPixelReference) {
 // from the smallest up; destination widths that end a row on every place
 // in a group of four; walks that start at a later row. The sources have no padding, so the sanitizer build
 // sees any read past the last row.
-TEST(LinearKernels, U8PackedMembersMatchThePlanarOneOnWholeRows) {
+TEST_P(LinearKernels, U8PackedMembersMatchThePlanarOneOnWholeRows) {
     std::mt19937 rng(29);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     for (int32_t sw : {2, 3, 4, 9, 40}) {
@@ -250,27 +237,24 @@ TEST(LinearKernels, U8PackedMembersMatchThePlanarOneOnWholeRows) {
             // Rows from y0 on: the walk starts its base at row y0.
             const int32_t y0 = dw % 3;
             const std::vector<WarpRowSpan> rows(dh - y0, WarpRowSpan{0, dw - 1});
-            auto sample = [&](int32_t x, int32_t y, int32_t k) {
+            auto sample = [&](int32_t k, int32_t x, int32_t y) {
                 return static_cast<double>((x * 89 + y * 37 + k * 101 + sw * dw) % 256);
             };
             WarpImage planar(make_pixel_format(type_u8, layout_3pl), sw, sh, 0);
             planar.fill(sample);
-            for (const auto& build : runnable_builds()) {
-                SCOPED_TRACE(build.name);
-                WarpImage expected(make_pixel_format(type_u8, layout_3pl), dw, dh);
-                run(build.index, planar, expected, y0, rows, inv);
-                for (int32_t layout : {layout_1ch, layout_3ch}) {
-                    WarpImage src(make_pixel_format(type_u8, layout), sw, sh, 0);
-                    src.fill(sample);
-                    WarpImage got(make_pixel_format(type_u8, layout), dw, dh);
-                    run(build.index, src, got, y0, rows, inv);
-                    for (int32_t y = y0; y < dh; ++y)
-                        for (int32_t x = 0; x < dw; ++x)
-                            for (int32_t k = 0; k < got.samples; ++k)
-                                ASSERT_EQ(got.get(x, y, k), expected.get(x, y, k))
-                                    << "layout " << layout << " source " << sw << "x" << sh << " row of " << dw
-                                    << " at " << x << "," << y << "," << k;
-                }
+            WarpImage expected(make_pixel_format(type_u8, layout_3pl), dw, dh);
+            run(build.index, planar, expected, y0, rows, inv);
+            for (int32_t layout : {layout_1ch, layout_3ch}) {
+                WarpImage src(make_pixel_format(type_u8, layout), sw, sh, 0);
+                src.fill(sample);
+                WarpImage got(make_pixel_format(type_u8, layout), dw, dh);
+                run(build.index, src, got, y0, rows, inv);
+                for (int32_t y = y0; y < dh; ++y)
+                    for (int32_t x = 0; x < dw; ++x)
+                        for (int32_t k = 0; k < got.samples; ++k)
+                            ASSERT_EQ(got.get(k, x, y), expected.get(k, x, y))
+                                << "layout " << layout << " source " << sw << "x" << sh << " row of " << dw
+                                << " at " << x << "," << y << "," << k;
             }
         }
     }

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "tests/support/fixtures.h"
 #include "tests/warp/kernels/kernel_calls.h"
 
 namespace qmv {
@@ -16,7 +17,8 @@ namespace {
 using testing::run_kernel;
 using testing::SpanRows;
 using testing::table_kernel;
-using testing::TestImage;
+using testing::kernel_image;
+using testing::WarpImage;
 
 SpanRows full_rows(int32_t yFirst, int32_t rows, int32_t first, int32_t last) {
     SpanRows r;
@@ -25,31 +27,31 @@ SpanRows full_rows(int32_t yFirst, int32_t rows, int32_t first, int32_t last) {
     return r;
 }
 
-TEST(NearestKernels, IdentityCopiesEveryFormatAndWritesOnlyTheSpans) {
+class NearestKernels : public testing::PerBuild {};
+QMV_INSTANTIATE_PER_BUILD(NearestKernels);
+
+TEST_P(NearestKernels, IdentityCopiesEveryFormatAndWritesOnlyTheSpans) {
     std::mt19937 rng(1);
-    for (const auto& build : testing::runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        for (const auto& format : testing::kernel_formats()) {
-            SCOPED_TRACE(format.name);
-            TestImage src(format.type_group, format.layout, 6, 5);
-            src.fill([&](int32_t, int32_t, int32_t) { return testing::random_sample(format.type_group, rng()); });
-            TestImage dst(format.type_group, format.layout, 6, 5, 0x5C);
-            const TestImage before = dst;
-            SpanRows rows = full_rows(1, 3, 1, 4);  // rows 1..3, columns 1..4
-            run_kernel(table_kernel(build.index, format.type_group, format.layout, nearest), src, dst, rows,
-                       AffineCoeffs{1, 0, 0, 0, 1, 0});
-            TestImage expected = before;
-            for (int32_t y = 1; y <= 3; ++y)
-                for (int32_t x = 1; x <= 4; ++x)
-                    for (int32_t c = 0; c < src.channels; ++c)
-                        memcpy(expected.at(c, x, y), src.at(c, x, y), src.sample_size);
-            EXPECT_TRUE(dst.same_bytes(expected));
-        }
+    for (const auto& format : testing::kernel_formats()) {
+        SCOPED_TRACE(format.name);
+        WarpImage src = kernel_image(format.type_group, format.layout, 6, 5);
+        src.fill_channels([&](int32_t, int32_t, int32_t) { return testing::random_sample(format.type_group, rng()); });
+        WarpImage dst = kernel_image(format.type_group, format.layout, 6, 5, 0x5C);
+        const WarpImage before = dst;
+        SpanRows rows = full_rows(1, 3, 1, 4);  // rows 1..3, columns 1..4
+        run_kernel(table_kernel(build.index, format.type_group, format.layout, nearest), src, dst, rows,
+                   AffineCoeffs{1, 0, 0, 0, 1, 0});
+        WarpImage expected = before;
+        for (int32_t y = 1; y <= 3; ++y)
+            for (int32_t x = 1; x <= 4; ++x)
+                for (int32_t c = 0; c < src.channels; ++c)
+                    memcpy(expected.at(c, x, y), src.at(c, x, y), src.sample_size);
+        EXPECT_TRUE(dst.same_bytes(expected));
     }
 }
 
 // s takes trunc(s + 0.5): halves go up, and -1.5 < s < -0.5 gives 0 too.
-TEST(NearestKernels, PositionsTakeTheNearestCellWithHalvesGoingUp) {
+TEST_P(NearestKernels, PositionsTakeTheNearestCellWithHalvesGoingUp) {
     struct Case {
         AffineCoeffs inverse;
         int32_t x, y;  // destination pixel
@@ -62,124 +64,108 @@ TEST(NearestKernels, PositionsTakeTheNearestCellWithHalvesGoingUp) {
         {{1, 0, -1.4, 0, 1, 0}, 2, 0, 1, 0},        {{0, 1, 0, 1, 0, 0}, 4, 2, 2, 4},
         {{0.25, 0, 0.24, 0, 1, -0.75}, 3, 1, 1, 0}, {{0.25, 0, 0.26, 0, 1, 0}, 1, 2, 1, 2},
     };
-    for (const auto& build : testing::runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        for (const Case& c : cases) {
-            SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
-            TestImage src(type_u8, layout_1ch, 6, 6);
-            src.fill([](int32_t, int32_t i, int32_t j) { return 10.0 * j + i; });
-            TestImage dst(type_u8, layout_1ch, 6, 6, 0xFF);
-            const SpanRows rows(c.y, {{c.x, c.x}});
-            run_kernel(table_kernel(build.index, type_u8, layout_1ch, nearest), src, dst, rows, c.inverse);
-            EXPECT_EQ(dst.get(0, c.x, c.y), 10.0 * c.j + c.i);
-        }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
+        WarpImage src = kernel_image(type_u8, layout_1ch, 6, 6);
+        src.fill_channels([](int32_t, int32_t i, int32_t j) { return 10.0 * j + i; });
+        WarpImage dst = kernel_image(type_u8, layout_1ch, 6, 6, 0xFF);
+        const SpanRows rows(c.y, {{c.x, c.x}});
+        run_kernel(table_kernel(build.index, type_u8, layout_1ch, nearest), src, dst, rows, c.inverse);
+        EXPECT_EQ(dst.get(0, c.x, c.y), 10.0 * c.j + c.i);
     }
 }
 
-TEST(NearestKernels, EmptyRowsStayUntouchedAndStillAdvanceTheWalk) {
-    for (const auto& build : testing::runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        auto kernel = table_kernel(build.index, type_u16, layout_1ch, nearest);
-        // Nothing at all is touched when yLast < yFirst.
-        kernel(nullptr, nullptr, 0, 0, 5, 4, nullptr, nullptr, SourceLimits{0, 0}, nullptr);
+TEST_P(NearestKernels, EmptyRowsStayUntouchedAndStillAdvanceTheWalk) {
+    auto kernel = table_kernel(build.index, type_u16, layout_1ch, nearest);
+    // Nothing at all is touched when yLast < yFirst.
+    kernel(nullptr, nullptr, 0, 0, 5, 4, nullptr, nullptr, SourceLimits{0, 0}, nullptr);
 
-        TestImage src(type_u16, layout_1ch, 8, 8);
-        src.fill([](int32_t, int32_t i, int32_t j) { return 100.0 * j + i; });
-        TestImage dst(type_u16, layout_1ch, 8, 8, 0x33);
-        const TestImage before = dst;
-        const SpanRows rows(2, {{1, 3}, {5, 4}, {4, 3}, {2, 2}});  // rows 3 and 4 empty
-        const AffineCoeffs m{1, 0.5, 0, 0, 1, -1};                 // row y starts at x + y/2, row y - 1
-        run_kernel(kernel, src, dst, rows, m);
-        for (int32_t y : {3, 4}) EXPECT_EQ(memcmp(dst.at(0, 0, y), before.at(0, 0, y), dst.step), 0) << y;
-        EXPECT_EQ(dst.get(0, 2, 5), 100.0 * 4 + trunc(2 + 2.5 + 0.5));
-        EXPECT_EQ(dst.get(0, 1, 2), 100.0 * 1 + 2);
-    }
+    WarpImage src = kernel_image(type_u16, layout_1ch, 8, 8);
+    src.fill_channels([](int32_t, int32_t i, int32_t j) { return 100.0 * j + i; });
+    WarpImage dst = kernel_image(type_u16, layout_1ch, 8, 8, 0x33);
+    const WarpImage before = dst;
+    const SpanRows rows(2, {{1, 3}, {5, 4}, {4, 3}, {2, 2}});  // rows 3 and 4 empty
+    const AffineCoeffs m{1, 0.5, 0, 0, 1, -1};                 // row y starts at x + y/2, row y - 1
+    run_kernel(kernel, src, dst, rows, m);
+    for (int32_t y : {3, 4}) EXPECT_EQ(memcmp(dst.at(0, 0, y), before.at(0, 0, y), dst.step), 0) << y;
+    EXPECT_EQ(dst.get(0, 2, 5), 100.0 * 4 + trunc(2 + 2.5 + 0.5));
+    EXPECT_EQ(dst.get(0, 1, 2), 100.0 * 1 + 2);
 }
 
-TEST(NearestKernels, F32SamplesArriveBitForBit) {
+TEST_P(NearestKernels, F32SamplesArriveBitForBit) {
     const uint32_t bits[] = {
         0x7fc12345u, 0x7f801234u /* signalling */, 0xffc00001u, 0x7f800000u, 0xff800000u, 0x80000000u, 0x00000001u,
         0x3f800000u};
-    for (const auto& build : testing::runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        for (int32_t layout : {layout_1ch, layout_3ch, layout_4pl}) {
-            TestImage src(type_f32, layout, 8, 1);
-            for (int32_t i = 0; i < 8; ++i)
-                for (int32_t c = 0; c < src.channels; ++c) memcpy(src.at(c, i, 0), &bits[(i + c) % 8], 4);
-            TestImage dst(type_f32, layout, 8, 1);
-            run_kernel(table_kernel(build.index, type_f32, layout, nearest), src, dst, full_rows(0, 1, 0, 7),
-                       AffineCoeffs{1, 0, 0, 0, 1, 0});
-            EXPECT_TRUE(dst.same_bytes(src)) << layout;
-        }
+    for (int32_t layout : {layout_1ch, layout_3ch, layout_4pl}) {
+        WarpImage src = kernel_image(type_f32, layout, 8, 1);
+        for (int32_t i = 0; i < 8; ++i)
+            for (int32_t c = 0; c < src.channels; ++c) memcpy(src.at(c, i, 0), &bits[(i + c) % 8], 4);
+        WarpImage dst = kernel_image(type_f32, layout, 8, 1);
+        run_kernel(table_kernel(build.index, type_f32, layout, nearest), src, dst, full_rows(0, 1, 0, 7),
+                   AffineCoeffs{1, 0, 0, 0, 1, 0});
+        EXPECT_TRUE(dst.same_bytes(src)) << layout;
     }
 }
 
 // A source one pixel wide: every position inside it takes column 0.
-TEST(NearestKernels, OnePixelWideSource) {
-    for (const auto& build : testing::runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        TestImage src(type_u8, layout_3ch, 1, 6);
-        src.fill([](int32_t c, int32_t, int32_t j) { return 50.0 * c + j; });
-        TestImage dst(type_u8, layout_3ch, 4, 6, 0);
-        // x' = 1e-14 - x/8: from just beyond column 0 to -3/8.
-        run_kernel(table_kernel(build.index, type_u8, layout_3ch, nearest), src, dst, full_rows(0, 6, 0, 3),
-                   AffineCoeffs{-0.125, 0, 1e-14, 0, 1, 0});
-        for (int32_t y = 0; y < 6; ++y)
-            for (int32_t x = 0; x < 4; ++x)
-                for (int32_t c = 0; c < 3; ++c) EXPECT_EQ(dst.get(c, x, y), 50.0 * c + y);
-    }
+TEST_P(NearestKernels, OnePixelWideSource) {
+    WarpImage src = kernel_image(type_u8, layout_3ch, 1, 6);
+    src.fill_channels([](int32_t c, int32_t, int32_t j) { return 50.0 * c + j; });
+    WarpImage dst = kernel_image(type_u8, layout_3ch, 4, 6, 0);
+    // x' = 1e-14 - x/8: from just beyond column 0 to -3/8.
+    run_kernel(table_kernel(build.index, type_u8, layout_3ch, nearest), src, dst, full_rows(0, 6, 0, 3),
+               AffineCoeffs{-0.125, 0, 1e-14, 0, 1, 0});
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+            for (int32_t c = 0; c < 3; ++c) EXPECT_EQ(dst.get(c, x, y), 50.0 * c + y);
 }
 
 // The limits are not read: any values there, smaller than the image
 // included, give the bytes the image's own limits give.
-TEST(NearestKernels, TheLimitsAreNotRead) {
+TEST_P(NearestKernels, TheLimitsAreNotRead) {
     std::mt19937 rng(6);
     const SourceLimits others[] = {{0, 0}, {-1, -1}, {2, 1}, {INT32_MAX, INT32_MAX}};
-    for (const auto& build : testing::runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        for (const auto& format : testing::kernel_formats()) {
-            SCOPED_TRACE(format.name);
-            TestImage src(format.type_group, format.layout, 9, 7);
-            src.fill([&](int32_t, int32_t, int32_t) { return testing::random_sample(format.type_group, rng()); });
-            const AffineCoeffs m = testing::turn_about_centre(23.0, 1.4, 9, 7, 12, 10);
-            const SpanRows rows = testing::spans_inside(m, 12, 10, 8, 6);
-            TestImage own(format.type_group, format.layout, 12, 10, 0x44);
-            run_kernel(table_kernel(build.index, format.type_group, format.layout, nearest), src, own, rows, m);
-            for (const SourceLimits& limits : others) {
-                TestImage dst(format.type_group, format.layout, 12, 10, 0x44);
-                run_kernel(table_kernel(build.index, format.type_group, format.layout, nearest), src, dst, rows, m,
-                           limits);
-                EXPECT_TRUE(dst.same_bytes(own)) << limits.xMax << "," << limits.yMax;
-            }
+    for (const auto& format : testing::kernel_formats()) {
+        SCOPED_TRACE(format.name);
+        WarpImage src = kernel_image(format.type_group, format.layout, 9, 7);
+        src.fill_channels([&](int32_t, int32_t, int32_t) { return testing::random_sample(format.type_group, rng()); });
+        const AffineCoeffs m = testing::turn_about_centre(23.0, 1.4, 9, 7, 12, 10);
+        const SpanRows rows = testing::spans_inside(m, 12, 10, 8, 6);
+        WarpImage own = kernel_image(format.type_group, format.layout, 12, 10, 0x44);
+        run_kernel(table_kernel(build.index, format.type_group, format.layout, nearest), src, own, rows, m);
+        for (const SourceLimits& limits : others) {
+            WarpImage dst = kernel_image(format.type_group, format.layout, 12, 10, 0x44);
+            run_kernel(table_kernel(build.index, format.type_group, format.layout, nearest), src, dst, rows, m,
+                       limits);
+            EXPECT_TRUE(dst.same_bytes(own)) << limits.xMax << "," << limits.yMax;
         }
     }
 }
 
 // Every build gives the same bytes on a turned and scaled map, and the
 // caller's plane array is left as it was.
-TEST(NearestKernels, EveryBuildGivesTheSameBytes) {
+TEST_P(NearestKernels, EveryBuildGivesTheSameBytes) {
     std::mt19937 rng(4);
     for (const auto& format : testing::kernel_formats()) {
         SCOPED_TRACE(format.name);
-        TestImage src(format.type_group, format.layout, 23, 17);
-        src.fill([&](int32_t, int32_t, int32_t) { return testing::random_sample(format.type_group, rng()); });
+        WarpImage src = kernel_image(format.type_group, format.layout, 23, 17);
+        src.fill_channels([&](int32_t, int32_t, int32_t) { return testing::random_sample(format.type_group, rng()); });
         const AffineCoeffs m = testing::turn_about_centre(17.0, 1.3, 23, 17, 30, 26);
         const SpanRows rows = testing::spans_inside(m, 30, 26, 22, 16);
-        std::vector<TestImage> results;
-        for (const auto& build : testing::runnable_builds()) {
-            TestImage dst(format.type_group, format.layout, 30, 26, 0x44);
+        const auto result_of = [&](int b) {
+            WarpImage dst = kernel_image(format.type_group, format.layout, 30, 26, 0x44);
             testing::KernelDestination d(dst, rows.yFirst);
             const std::vector<void*> moved = d.moved;
             std::vector<float> scratch(60);
-            table_kernel(build.index, format.type_group, format.layout, nearest)(
-                src.arg(), d.arg, src.step, dst.step, rows.yFirst, rows.yLast(), rows.spans.data(), &m,
-                SourceLimits{22, 16}, scratch.data());
+            table_kernel(b, format.type_group, format.layout, nearest)(src.arg(), d.arg, src.step, dst.step,
+                                                                        rows.yFirst, rows.yLast(), rows.spans.data(),
+                                                                        &m, SourceLimits{22, 16}, scratch.data());
             EXPECT_EQ(d.moved, moved);
-            results.push_back(dst);
-        }
-        for (size_t b = 1; b < results.size(); ++b) EXPECT_TRUE(results[b].same_bytes(results[0])) << b;
+            return dst;
+        };
+        WarpImage out = result_of(build.index);
+        EXPECT_TRUE(out.same_bytes(result_of(0))) << "against the SSE2 build";
         // And the covered pixels are the source cells of the rounded positions.
-        TestImage& out = results[0];
         for (int32_t y = 0; y < 26; ++y) {
             const WarpRowSpan s = rows.spans[y];
             for (int32_t x = s.first; x <= s.last; ++x) {

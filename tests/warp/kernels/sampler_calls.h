@@ -4,7 +4,7 @@
 #define QMV_TESTS_WARP_KERNELS_SAMPLER_CALLS_H
 
 #include "tests/support/builds.h"
-#include "tests/warp/kernels/kernel_images.h"
+#include "tests/warp/kernels/kernel_calls.h"
 
 namespace qmv::testing {
 
@@ -55,12 +55,12 @@ inline void call_sampler(int build, int32_t type, int32_t layout, U16Form form, 
 }
 
 // Samples one position into pixel `x` of row `y` of dst.
-inline void sample_at(int build, TestImage& src, TestImage& dst, int32_t x, int32_t y, float sx, float sy,
+inline void sample_at(int build, WarpImage& src, WarpImage& dst, int32_t x, int32_t y, float sx, float sy,
                       U16Form form = U16Form::of_build) {
     std::vector<void*> planes;
-    for (int32_t p = 0; p < dst.planes; ++p) planes.push_back(dst.at(p, x, y));
-    void* d = dst.planar() ? static_cast<void*>(planes.data()) : planes[0];
-    call_sampler(build, src.type_group, src.layout, form, src.arg(), src.step, d, &sx, &sy, 1,
+    for (int32_t p = 0; p < static_cast<int32_t>(dst.planes.size()); ++p) planes.push_back(dst.at(p, x, y));
+    void* d = dst.planar ? static_cast<void*>(planes.data()) : planes[0];
+    call_sampler(build, src.type, src.layout, form, src.arg(), src.step, d, &sx, &sy, 1,
                  kernel_bounds(src.width, src.height));
 }
 

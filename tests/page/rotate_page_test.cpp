@@ -15,7 +15,7 @@
 
 #include "page/settings.h"
 #include "platform/test_hooks.h"
-#include "tests/support/builds.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/pages.h"
 #include "tests/support/settings_file.h"
 #include "warp/dispatch/cpu_level.h"
@@ -191,36 +191,30 @@ TEST(RotatePage, AngleJustBelowAFullTurnIsAHalfDegreeBack) {
     EXPECT_NEAR(fy - by, 2 * 90 * sin(0.5 / 180 * kPi), 0.2);
 }
 
-// Pins the module's level for one scope and chooses it afresh afterwards.
-struct PinnedLevel {
-    int32_t status;
-    explicit PinnedLevel(int32_t code) : status(force_cpu_level(code)) {}
-    ~PinnedLevel() { select_cpu_level(); }
-};
+// At every level a code pins, the page comes out as at level 0 (the SSE2
+// build), and every mode succeeds.
+class RotatePageAtLevel : public testing::PerLevel {};
+QMV_INSTANTIATE_PER_LEVEL(RotatePageAtLevel);
 
-TEST(RotatePage, EveryLevelGivesTheSameBytes) {
-    const int32_t codes[] = {6, 33, 36, 37, 70};  // levels 0, 2, 3, 4, 5
-    for (int32_t bpp : {8, 24}) {
-        SCOPED_TRACE(bpp);
-        const TestPage page = random_page(123, 77, bpp, 5);
-        std::vector<uint8_t> reference;
-        for (int32_t code : codes) {
-            SCOPED_TRACE(code);
-            PinnedLevel pin(code);
-            if (pin.status != status_ok) continue;
-            for (int32_t mode : {kModeEnlarged, kModeGradient, kModePlain}) {
-                RotatedPage out;
-                testing::rotate(page.desc, 3.5f, mode, out);
-                ASSERT_EQ(out.status, export_ok);
-                if (mode != kModeEnlarged) continue;
-                if (reference.empty()) {
-                    reference = pixel_bytes(out);
-                } else {
-                    EXPECT_EQ(pixel_bytes(out), reference);
-                }
-            }
+TEST_P(RotatePageAtLevel, GivesTheBytesOfLevelZero) {
+    const TestPage pages[] = {random_page(123, 77, 8, 5), random_page(123, 77, 24, 5)};
+    std::vector<uint8_t> enlarged[2];
+    for (int i = 0; i < 2; ++i) {
+        for (int32_t mode : {kModeEnlarged, kModeGradient, kModePlain}) {
+            RotatedPage out;
+            testing::rotate(pages[i].desc, 3.5f, mode, out);
+            ASSERT_EQ(out.status, export_ok) << pages[i].desc.bpp << " bits, mode " << mode;
+            if (mode == kModeEnlarged) enlarged[i] = pixel_bytes(out);
         }
-        EXPECT_FALSE(reference.empty());
+    }
+    // Level 0 last: leaving its scope chooses this processor's own level again.
+    testing::PinnedLevel level0(testing::kPinnedLevels[0].code);
+    ASSERT_EQ(level0.status(), status_ok);
+    for (int i = 0; i < 2; ++i) {
+        RotatedPage reference;
+        testing::rotate(pages[i].desc, 3.5f, kModeEnlarged, reference);
+        ASSERT_EQ(reference.status, export_ok);
+        EXPECT_EQ(enlarged[i], pixel_bytes(reference)) << pages[i].desc.bpp << " bits";
     }
 }
 
@@ -241,23 +235,23 @@ TEST(RotatePage, FailedPrimitivesFreeTheBlock) {
     EXPECT_EQ(test_hooks::live_global_blocks(), global_before);
 }
 
-TEST(RotationEntry, AngleZeroWithAWholeShiftIsATranslationThroughTheEngine) {
+class RotationEntry : public testing::PerBuild {};
+QMV_INSTANTIATE_PER_BUILD(RotationEntry);
+
+TEST_P(RotationEntry, AngleZeroWithAWholeShiftIsATranslationThroughTheEngine) {
     const TestPage page = random_page(20, 12, 24, 9);
     const auto rotate = QMV_PER_BUILD(rotate_region);
-    for (const auto& build : testing::runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        std::vector<uint8_t> out(30 * 3 * 20, 0xEE);
-        ASSERT_EQ(rotate[build.index](page.desc.data, 20, 12, page.desc.stride, 0, 0, 20, 12, out.data(), 90, 0, 0, 30,
-                                      20, make_pixel_format(type_u8, layout_3ch), 360.0, 2, 1,
-                                      static_cast<int32_t>(smooth_edges | linear)),
-                  status_ok);
-        for (int32_t y = 0; y < 20; ++y) {
-            for (int32_t x = 0; x < 30; ++x) {
-                const bool covered = x >= 2 && x < 22 && y >= 1 && y < 13;
-                for (int32_t k = 0; k < 3; ++k) {
-                    const uint8_t expected = covered ? page.row(y - 1)[(x - 2) * 3 + k] : 0xEE;
-                    ASSERT_EQ(out[y * 90 + x * 3 + k], expected) << x << "," << y;
-                }
+    std::vector<uint8_t> out(30 * 3 * 20, 0xEE);
+    ASSERT_EQ(rotate[build.index](page.desc.data, 20, 12, page.desc.stride, 0, 0, 20, 12, out.data(), 90, 0, 0, 30,
+                                  20, make_pixel_format(type_u8, layout_3ch), 360.0, 2, 1,
+                                  static_cast<int32_t>(smooth_edges | linear)),
+              status_ok);
+    for (int32_t y = 0; y < 20; ++y) {
+        for (int32_t x = 0; x < 30; ++x) {
+            const bool covered = x >= 2 && x < 22 && y >= 1 && y < 13;
+            for (int32_t k = 0; k < 3; ++k) {
+                const uint8_t expected = covered ? page.row(y - 1)[(x - 2) * 3 + k] : 0xEE;
+                ASSERT_EQ(out[y * 90 + x * 3 + k], expected) << x << "," << y;
             }
         }
     }

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds both targets and runs every test: the native tests, again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows tests
-# under wine. Build trees go to build/.
+# under wine. The checks of the shipped objects and of the DLL's exports are
+# tests of their trees. Build trees go to build/.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 jobs=$(nproc)
 
-bash cmake/install-deps.sh
+bash scripts/install-deps.sh
 
 configure_and_build() {  # dir, cmake arguments...
   local dir=$1; shift
@@ -17,7 +18,6 @@ configure_and_build() {  # dir, cmake arguments...
 
 echo "== native"
 configure_and_build build/native -DCMAKE_BUILD_TYPE=Release
-bash cmake/check-build-objects.sh build/native
 ctest --test-dir build/native -j "$jobs" --output-on-failure
 
 echo "== native, sanitizers"
@@ -27,7 +27,6 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 echo "== windows (32-bit, wine)"
 configure_and_build build/win32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake
-bash cmake/check-dll-exports.sh build/win32/bin/QMVTILTA.dll
 # No .NET or browser engine is needed; skip their install prompts in a new prefix.
 export WINEDEBUG=-all WINEPREFIX="$top/build/wineprefix" WINEDLLOVERRIDES="mscoree,mshtml="
 wineboot -i >/dev/null 2>&1 || true
