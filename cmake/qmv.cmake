@@ -124,23 +124,24 @@ function(qmv_platform_testing_sources)
   endforeach()
 endfunction()
 
-function(qmv_link_platform_libs target)
+# The system libraries the platform layer needs; `scope` PUBLIC for the
+# static test library, PRIVATE for the shared one (a program that uses it
+# needs only it).
+function(qmv_link_platform_libs target scope)
   if(WIN32)
-    target_link_libraries(${target} PUBLIC kernel32)
+    target_link_libraries(${target} ${scope} kernel32)
   else()
-    target_link_libraries(${target} PUBLIC ${CMAKE_DL_LIBS} m)
+    target_link_libraries(${target} ${scope} ${CMAKE_DL_LIBS} m)
   endif()
 endfunction()
 
 function(qmv_finish_shared_library target)
-  # What the library links stays its own: a program that uses it needs only it.
+  qmv_link_platform_libs(${target} PRIVATE)
   if(WIN32)
-    target_link_libraries(${target} PRIVATE kernel32)
     set_target_properties(${target} PROPERTIES OUTPUT_NAME QMVTILTA PREFIX "" SUFFIX ".dll")
     target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/platform/qmvtilta.def)
     target_link_options(${target} PRIVATE -Wl,--kill-at)
   else()
-    target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS} m)
     set_target_properties(${target} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
     target_link_options(${target} PRIVATE -Wl,--exclude-libs,ALL -Wl,-z,defs)
   endif()
