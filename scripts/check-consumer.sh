@@ -66,7 +66,7 @@ case "$target" in
     LD_LIBRARY_PATH="$prefix/lib" "$work/consumer-pkg-config"
     ;;
   win32)
-    bash "$top/cmake/check-dll-exports.sh" "$prefix/bin/QMVTILTA.dll"
+    bash "$top/scripts/check-dll-exports.sh" i686-w64-mingw32-objdump "$prefix/bin/QMVTILTA.dll"
 
     cmake -S "$source" -B "$work/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw-i686.cmake" \
