@@ -5,8 +5,9 @@ set -euo pipefail
 need=()
 have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 
-# The last three serve bench/warp_peer_bench.cpp only (the peers beside the
-# library); the library never links them.
+# pkg-config also builds the consumer example against an installed copy
+# (scripts/check-consumer.sh); the two peers serve bench/warp_peer_bench.cpp
+# only (beside the library), which never links them.
 for p in cmake ninja-build g++ googletest libbenchmark-dev g++-mingw-w64-i686-posix binutils-mingw-w64-i686 \
          pkg-config libopencv-imgproc-dev libleptonica-dev; do
   have "$p" || need+=("$p")

@@ -19,6 +19,7 @@ configure_and_build() {  # dir, cmake arguments...
 echo "== native"
 configure_and_build build/native -DCMAKE_BUILD_TYPE=Release
 ctest --test-dir build/native -j "$jobs" --output-on-failure
+bash scripts/check-consumer.sh native build/native
 
 echo "== native, sanitizers"
 configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQMV_SANITIZE=ON -DQMV_BENCH=OFF
@@ -31,5 +32,6 @@ configure_and_build build/win32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FIL
 export WINEDEBUG=-all WINEPREFIX="$top/build/wineprefix" WINEDLLOVERRIDES="mscoree,mshtml="
 wineboot -i >/dev/null 2>&1 || true
 ctest --test-dir build/win32 -j "$jobs" --output-on-failure
+bash scripts/check-consumer.sh win32 build/win32
 
 echo "all tests passed"

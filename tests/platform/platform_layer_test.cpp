@@ -3,6 +3,7 @@
 // in the Windows build, so that both are held to one behaviour.
 #include <gtest/gtest.h>
 
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -49,14 +50,34 @@ TEST(MovableMemory, ZeroInitialisedAndZeroByteBlocks) {
     EXPECT_EQ(GlobalFree(empty), nullptr);
 }
 
+constexpr int kProfileDefault = 7;
+
+// ALINE_4 as read from a file of `text`, written for this read alone (the
+// system may keep a file it has read); an empty text: no file at all.
+int read_profile_text(const std::string& text) {
+    static int files = 0;
+    const std::string path =
+        std::string(test_hooks::module_directory()) + "profile_case_" + std::to_string(files++) + ".ini";
+    remove(path.c_str());
+    if (!text.empty()) {
+        FILE* file = fopen(path.c_str(), "wb");
+        if (!file) return INT32_MIN;
+        fwrite(text.data(), 1, text.size(), file);
+        fclose(file);
+    }
+    const int value = static_cast<int>(GetPrivateProfileIntA("Harvelin", "ALINE_4", kProfileDefault, path.c_str()));
+    remove(path.c_str());
+    return value;
+}
+
 struct ProfileCase {
     const char* what;
     std::string text;  // null-free file contents; empty: no file at all
-    int expected;      // with a default of 7
+    int expected;      // with a default of kProfileDefault
 };
 
 TEST(PrivateProfile, IntegerOfTheKeyOrTheDefault) {
-    constexpr int kDefault = 7;
+    constexpr int kDefault = kProfileDefault;
     const ProfileCase cases[] = {
         {"no file", "", kDefault},
         {"no section", "[Other]\nALINE_4=1\n", kDefault},
@@ -76,21 +97,49 @@ TEST(PrivateProfile, IntegerOfTheKeyOrTheDefault) {
         {"long comment", "[Harvelin]\n;" + std::string(1022, 'x') + "ALINE_4=1\n", kDefault},
         {"long value", "[Harvelin]\nALINE_4=6" + std::string(2000, ' ') + "\n", 6},
     };
-    int index = 0;
     for (const ProfileCase& c : cases) {
         SCOPED_TRACE(c.what);
-        // A file of its own per case: the system may keep a file it has read.
-        const std::string path =
-            std::string(test_hooks::module_directory()) + "profile_case_" + std::to_string(index++) + ".ini";
-        remove(path.c_str());
-        if (!c.text.empty()) {
-            FILE* file = fopen(path.c_str(), "wb");
-            ASSERT_NE(file, nullptr);
-            fwrite(c.text.data(), 1, c.text.size(), file);
-            fclose(file);
-        }
-        EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("Harvelin", "ALINE_4", kDefault, path.c_str())), c.expected);
-        remove(path.c_str());
+        EXPECT_EQ(read_profile_text(c.text), c.expected);
+    }
+}
+
+// One file gives one value on both builds: an optional sign, then decimal
+// digits, or hexadecimal, octal or binary ones after a lowercase "0x", "0o"
+// or "0b", up to the first character that is not a digit of the base.
+TEST(PrivateProfile, ValueFormsReadAlikeOnBothBuilds) {
+    struct Case {
+        const char* value;  // as written after "ALINE_4="
+        int expected;
+    };
+    const Case cases[] = {
+        {"1", 1},
+        {"0", 0},
+        {"-1", -1},
+        {"0x1", 1},
+        {"07", 7},  // decimal, not octal
+        {" 1", 1},
+        {"1abc", 1},
+        {"", kProfileDefault},
+        {"+5", 5},
+        {"- 1", 0},  // no blank between the sign and the digits
+        {"0x1F", 31},
+        {"0xfg", 15},
+        {"-0x10", -16},
+        {"0X1", 0},  // the prefix is lowercase only
+        {"0x", 0},
+        {"0o17", 15},
+        {"0b101", 5},
+        {"0b2", 0},
+        {"4294967297", 1},  // wraps modulo 2^32
+        {"0xFFFFFFFF", -1},
+        {"\"0x10\"", 16},  // a matching pair of quotes is dropped
+        {"'2'", 2},
+        {"\"\"", kProfileDefault},
+        {"\"3", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("ALINE_4=") + c.value);
+        EXPECT_EQ(read_profile_text(std::string("[Harvelin]\nALINE_4=") + c.value + "\n"), c.expected);
     }
 }
 

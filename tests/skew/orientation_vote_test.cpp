@@ -175,7 +175,14 @@ TEST(TextOrientation, CoarseResolutionsAndEmptyWindowsAreUndecided) {
     EXPECT_EQ(page.vote(0), orientation_undecided);
     EXPECT_EQ(page.vote(13), orientation_undecided);
     EXPECT_EQ(page.vote(-300), orientation_undecided);
-    EXPECT_GE(page.vote(14), orientation_horizontal);  // a character of one pixel: the vote runs
+    // 14 dpi: windows of 14 reduced pixels and a character of one, so only
+    // boxes one pixel thick and at most three long count. The top left
+    // window starts on a baseline: its first row holds the feet of two
+    // strokes that reach a pixel below it, cut off from the glyphs above
+    // into two such boxes, (79..80, 97) and (85..86, 97). 5 of its 7 column
+    // stretches and all 7 row stretches hold an empty entry, so it votes
+    // horizontal. The other eight windows keep no box and tie.
+    EXPECT_EQ(page.vote(14), orientation_horizontal);
     // A window of interest outside the page empties every window.
     EXPECT_EQ(page.vote(300, OriginSizeRect{5000, 5000, 1000, 1000}), orientation_undecided);
     EXPECT_EQ(page.vote(300, OriginSizeRect{-5000, -5000, 1000, 1000}), orientation_undecided);

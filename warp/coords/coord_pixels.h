@@ -35,10 +35,15 @@ inline int32_t clamp_index(int64_t i, int32_t hi) {
     return static_cast<int32_t>(below_hi < 0 ? 0 : below_hi);
 }
 
-// The inclusive rectangle [xLo, xHi] x [yLo, yHi] of the bounded kinds. The
-// comparison is exact (a float and an int32 both convert to double without
-// loss): a sampled position then never rounds or truncates to an index
-// outside the rectangle, however large the bounds, and a NaN fails.
+// The inclusive rectangle [xLo, xHi] x [yLo, yHi] of the bounded kinds,
+// compared in double on purpose rather than with the bounds first rounded
+// to float. The two agree for bounds up to 2^24, which a float holds
+// exactly; above that a bound rounded to float can lie past the bound
+// (float(2^24 + 3) is 2^24 + 4), and a position one row or column outside
+// the rectangle would pass. In double the comparison is exact (a float and
+// an int32 both convert without loss): a sampled position never rounds or
+// truncates to an index outside the rectangle, however large the bounds,
+// and a NaN fails.
 struct SourceRectangle {
     double x_lo, y_lo, x_hi, y_hi;
 

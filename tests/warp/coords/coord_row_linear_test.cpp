@@ -219,6 +219,17 @@ TEST_P(CoordRowLinearU8, WorkedValuesOfTheQ14Blend) {
         {"weight 1638.5 rounds to 1638", 0, 10, 0, 10, 1.0f + 3277.0f / 32768.0f, 1.0f, 0},
         {"weight 1639.5 rounds to 1640", 0, 10, 0, 10, 1.0f + 3279.0f / 32768.0f, 1.0f, 1},
         {"flat neighbourhood", 77, 77, 77, 77, 1.3f, 1.9f, 77},
+        // The rounding addend 33. With wx = 1638 the rows give 16380 >> 8 = 63
+        // and 18018 >> 8 = 70; wy = 2336 makes s = 63 * 14048 + 70 * 2336 =
+        // 1048544, 32 below 2^20, which the addend raises to 1 (0 without it);
+        // wy = 2335 makes s = 1048537, 39 below, which stays 0.
+        {"32 below 2^20 is raised", 0, 10, 0, 11, 1.0f + 1638.0f / 16384.0f, 1.0f + 2336.0f / 16384.0f, 1},
+        {"39 below 2^20 is not", 0, 10, 0, 11, 1.0f + 1638.0f / 16384.0f, 1.0f + 2335.0f / 16384.0f, 0},
+        // Exactly 33: with wx = 128 the rows give 16256 >> 8 = 63 and
+        // 16512 >> 8 = 64, so s = 1032192 + wy; wy = 16351 lies 33 below 2^20
+        // and gives 1, wy = 16350 lies 34 below and gives 0.
+        {"33 below 2^20 is raised", 1, 0, 1, 2, 1.0f + 128.0f / 16384.0f, 1.0f + 16351.0f / 16384.0f, 1},
+        {"34 below 2^20 is not", 1, 0, 1, 2, 1.0f + 128.0f / 16384.0f, 1.0f + 16350.0f / 16384.0f, 0},
     };
     for_each_member(type_u8, [&](const auto& kernel, bool) {
         SCOPED_TRACE(kernel.name);

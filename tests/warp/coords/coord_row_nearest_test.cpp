@@ -205,33 +205,41 @@ TEST_P(CoordRow, EmptyRectanglesSkipEveryPixel) {
     for (const auto& kernel : kLinearBoundedKernels) check(kernel);
 }
 
-// Bounds that a float cannot hold exactly still bound the sampled rows
-// exactly. A row step of 0 makes every row alias row 0, so rows far beyond
-// 2^24 can be addressed with a one-row image.
-TEST_P(CoordRowNearestBounded, BoundsBeyondFloatPrecisionAreExact) {
+// The bounded kinds compare positions with the rectangle in double, not
+// with the bounds rounded to float. Above 2^24 the two differ: float(2^24 +
+// 3) is 2^24 + 4 and float(2^24 + 1) is 2^24, so float bounds would sample
+// the row just past yHi and the row just before yLo. Those rows are skipped.
+// A row step of 0 makes every row alias row 0, so rows far beyond 2^24 can
+// be addressed with a one-row image.
+TEST_P(CoordRowNearestBounded, BoundsAbove2To24AreComparedExactly) {
     const CoordFormat u16_1ch{type_u16, layout_1ch};
     WarpImage image = coord_image(u16_1ch, 2, 1);
     image.fill([](int32_t, int32_t c, int32_t) { return 100 + c; });
     const int32_t big = 1 << 24;
     const struct {
+        const char* what;
         int32_t yLo, yHi;
         float y;
         bool sampled;
+        bool float_bounds_sample;  // what a comparison with float(yLo), float(yHi) would say
     } cases[] = {
-        {0, big + 3, static_cast<float>(big + 2), true},
-        {0, big + 3, static_cast<float>(big + 4), false},  // float(yHi) would admit it
-        {big + 1, big, static_cast<float>(big), false},    // empty rectangle, both bounds round to 2^24
-        {big + 1, big + 3, static_cast<float>(big), false},
+        {"inside", 0, big + 3, static_cast<float>(big + 2), true, true},
+        {"on bounds a float holds", big, big + 4, static_cast<float>(big + 4), true, true},
+        {"one row past yHi", 0, big + 3, static_cast<float>(big + 4), false, true},
+        {"one row before yLo", big + 1, big + 3, static_cast<float>(big), false, true},
+        {"empty, both bounds round to 2^24", big + 1, big, static_cast<float>(big), false, true},
     };
     for (const auto& t : cases) {
+        SCOPED_TRACE(t.what);
+        ASSERT_EQ(t.y >= static_cast<float>(t.yLo) && t.y <= static_cast<float>(t.yHi), t.float_bounds_sample);
         const float x = 1.0f;
         CoordRun nearest_run(u16_1ch, 1), linear_run(u16_1ch, 1);
         QMV_PER_BUILD(coord_row_nearest_bounded_u16_1ch)
         [build.index](image.arg(), 0, nearest_run.dst(), &x, &t.y, 1, 0, t.yLo, 1, t.yHi);
         QMV_PER_BUILD(coord_row_linear_bounded_u16_1ch)
         [build.index](image.arg(), 0, linear_run.dst(), &x, &t.y, 1, 0, t.yLo, 1, t.yHi);
-        EXPECT_EQ(!nearest_run.untouched(0, 0), t.sampled) << t.yLo << ".." << t.yHi;
-        EXPECT_EQ(!linear_run.untouched(0, 0), t.sampled) << t.yLo << ".." << t.yHi;
+        EXPECT_EQ(!nearest_run.untouched(0, 0), t.sampled);
+        EXPECT_EQ(!linear_run.untouched(0, 0), t.sampled);
         if (t.sampled) {
             EXPECT_EQ(nearest_run.value(0, 0), 101);
             EXPECT_EQ(linear_run.value(0, 0), 101);

@@ -6,6 +6,7 @@
 #include <math.h>
 #include <stdint.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -120,10 +121,20 @@ TEST_P(CatmullRomThroughTheEngine, BuildsAgreeAsTheirArithmeticSays) {
     }
 }
 
-// A map that shrinks the region to about 1e-14 of a pixel makes the scan
-// cover a pixel whose source position lies rows outside the image. The
-// source rows have no padding, so the sanitizer build sees any read
-// outside them.
+// A map that shrinks the 9 x 7 source to about 1e-13 of a pixel: its image
+// lies within 1e-13 of destination pixel (5, 5), which the scan then covers,
+// and whose source position (near (3.4, 8.9) by the exact map; the walk's
+// rounding moves it by a fraction of a pixel) lies rows below the last
+// source row, 6. Every kernel keeps to the image there: the Catmull-Rom taps
+// clamp to row 6, the f64 linear kernels pin the position to rows 5 and 6
+// with all the weight on row 6, and the SSE2 build's f64 cubic window stays
+// on rows 3 to 6; the vector builds' f64 cubic leaves a position more than
+// a pixel outside alone, and the f64 nearest kernels' row is left out. Rows
+// 3 to 6 hold one value per sample and every row is flat along x, so pixel
+// (5, 5) gets 31 + k whatever the exact position, and every other sample
+// stays as it was; a read outside the image would give something else. The
+// source blocks are exactly the image, so the sanitizer build sees such a
+// read too.
 TEST_P(CatmullRomThroughTheEngine, MapShrinkingFarBelowAPixelReadsOnlyTheSource) {
     const AffineCoeffs forward{-7.8590611377382073e-15, 4.9860770214195817e-15, 4.9999999999999822,
                                -4.9860770214195817e-15, -7.8590611377382073e-15, 5.000000000000087};
@@ -131,8 +142,27 @@ TEST_P(CatmullRomThroughTheEngine, MapShrinkingFarBelowAPixelReadsOnlyTheSource)
     for (const auto& [format, code] : calls) {
         SCOPED_TRACE(::testing::Message() << "format " << format << " code " << code);
         WarpImage src(format, 9, 7, 0), dst(format, 12, 10);
-        src.fill([](int32_t k, int32_t x, int32_t y) { return 1.0 + x + 10 * y + k; });
-        EXPECT_EQ(warp(build.index, src, dst, forward, code), status_ok);
+        src.fill([](int32_t k, int32_t, int32_t y) { return 1.0 + k + 10 * std::min(y, 3); });
+        dst.fill([](int32_t k, int32_t x, int32_t y) { return static_cast<double>(200 + (x + 3 * y + k) % 50); });
+        const WarpImage before = dst;
+        ASSERT_EQ(warp(build.index, src, dst, forward, code), status_ok);
+        const bool f64 = (format >> 3) == type_f64;
+        const bool written = !(f64 && (code == nearest || (code == cubic && build.index != 0)));
+        const bool integer = (format >> 3) == type_u8 || (format >> 3) == type_u16;
+        for (int32_t y = 0; y < dst.height; ++y)
+            for (int32_t x = 0; x < dst.width; ++x)
+                for (int32_t k = 0; k < dst.samples; ++k) {
+                    if (written && x == 5 && y == 5 && k < dst.channels) {
+                        const double want = 31.0 + k;
+                        if (integer) {
+                            EXPECT_EQ(dst.get(k, x, y), want) << k;
+                        } else {
+                            EXPECT_NEAR(dst.get(k, x, y), want, 1e-4) << k;
+                        }
+                    } else {
+                        EXPECT_EQ(dst.get(k, x, y), before.get(k, x, y)) << x << "," << y << "," << k;
+                    }
+                }
     }
 }
 

@@ -15,6 +15,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <type_traits>
@@ -250,11 +251,14 @@ void expect_matches_reference(const KernelCase& kc, const WarpImage& src, const 
 }
 
 // One pixel at exact position (sx, sy): a 1x1 destination whose map is
-// the constant (sx, sy). Returns the written channels (planes).
+// the constant (sx, sy), holding random samples or every sample `before`.
+// Returns the written channels (planes).
 template <class T>
-std::vector<T> probe(WarpRowKernel kernel, const WarpImage& src, double sx, double sy) {
+std::vector<T> probe(WarpRowKernel kernel, const WarpImage& src, double sx, double sy,
+                     std::optional<T> before = std::nullopt) {
     WarpImage dst = image<T>(1, 1, src.layout);
     fill_random(dst, 99);
+    if (before) dst.fill([&](int32_t, int32_t, int32_t) { return static_cast<double>(*before); });
     const WarpRowSpan span{0, 0};
     const AffineCoeffs m{0.0, 0.0, sx, 0.0, 0.0, sy};
     testing::KernelDestination d(dst, 0);

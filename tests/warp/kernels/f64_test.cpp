@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <optional>
 #include <vector>
 
 #include "tests/warp/kernels/catmull_rom_fixture.h"
@@ -363,35 +364,67 @@ TEST_P(F64Cubic, VectorVariantSkipsPixelsBeyondOnePixelOutside) {
 }
 
 // Positions no engine should produce, but that maps shrinking the region
-// far below a pixel can: the linear and cubic kernels read only inside the
-// source (the sanitizers see the exact-size planes) and the cubic window
-// stays at 0 or above, also at exactly -1 and for NaN. (Nearest reads the
-// cell it finds; the engines leave out rows whose cells leave the image.)
+// far below a pixel can. The linear and cubic kernels read only inside the
+// 4 x 4 source: its planes are exactly the image, so the sanitizers see a
+// read past them, and on the plane 1 + x + 10y + 100c every result follows
+// from the samples the rules allow. Linear: a position beyond the border
+// reads the border (SSE2 rule: from s + 1e-7 <= -1 and from s + 1e-7 >= 3
+// on; vector rule: from s <= -1 and from s >= 4 on; a NaN reads column or
+// row 0); short of that the blend extends the plane exactly. Cubic: the
+// vector rule leaves a position more than a pixel outside untouched and
+// gives a NaN for a NaN; otherwise the window lies inside the image and
+// the cubic reproduces the plane up to rounding, where the position is near
+// enough for that to be meaningful. (Nearest reads the cell it finds; the
+// engines leave out rows whose cells leave the image.)
 class F64Kernels : public crtest::KernelSubjects {};
 QMV_INSTANTIATE_PER_SUBJECT(F64Kernels);
 
 TEST_P(F64Kernels, FarPositionsReadOnlyInsideTheSource) {
-    const double positions[][2] = {{-1.0, -1.0}, {NAN, NAN}, {-1e300, 2}, {1e300, 1e300}, {-4.5, 9.5},
-                                   {2, -2.5},   {3e9, -3e9}};
-    for (int32_t code : {linear, cubic}) {
-        for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
-            SCOPED_TRACE(testing::layout_name(layout));
-            WarpImage img = crtest::image<double>(4, 4, layout, false, 0);
-            crtest::fill_random(img, 4);
-            const KernelCase kc = f64_kernel(subject, code, layout);
-            for (const auto& p : positions) {
-                const std::vector<double> out = crtest::probe<double>(kc.kernel, img, p[0], p[1]);
-                if (code == linear && !isnan(p[0])) {
-                    for (double v : out) EXPECT_TRUE(isfinite(v)) << p[0] << " " << p[1];
+    const auto plane = [](int32_t c, double x, double y) { return 1.0 + x + 10.0 * y + 100.0 * c; };
+    const struct {
+        double sx, sy;
+        double sse2_x, sse2_y, vector_x, vector_y;  // where linear reads the plane, by rule
+        bool cubic_near;                              // the cubic's value is the plane's (both rules)
+    } cases[] = {
+        {-1.0, -1.0, -1.0, -1.0, 0.0, 0.0, true},  // -1 + 1e-7 still lies within a pixel
+        {NAN, NAN, 0.0, 0.0, 0.0, 0.0, false},
+        {-1e300, 2.0, 0.0, 2.0, 0.0, 2.0, false},
+        {1e300, 1e300, 3.0, 3.0, 3.0, 3.0, false},
+        {-4.5, 9.5, 0.0, 3.0, 0.0, 3.0, true},
+        {2.0, -2.5, 2.0, 0.0, 2.0, 0.0, true},
+        {3.5, 1.0, 3.0, 1.0, 3.5, 1.0, true},
+        {3e9, -3e9, 3.0, 0.0, 3.0, 0.0, false},
+    };
+    constexpr double kUntouched = -777.0;
+    for (int32_t layout = 0; layout < kLayoutCount; ++layout) {
+        SCOPED_TRACE(testing::layout_name(layout));
+        WarpImage img = crtest::image<double>(4, 4, layout, false, 0);
+        img.fill([&](int32_t c, int32_t x, int32_t y) { return plane(c, x, y); });
+        const KernelCase linear_kernel = f64_kernel(subject, linear, layout);
+        const KernelCase cubic_kernel = f64_kernel(subject, cubic, layout);
+        for (const auto& t : cases) {
+            SCOPED_TRACE(::testing::Message() << t.sx << ", " << t.sy);
+            const std::vector<double> lin = crtest::probe<double>(linear_kernel.kernel, img, t.sx, t.sy);
+            const double lx = subject.vector ? t.vector_x : t.sse2_x, ly = subject.vector ? t.vector_y : t.sse2_y;
+            for (int32_t c = 0; c < static_cast<int32_t>(lin.size()); ++c) EXPECT_EQ(lin[c], plane(c, lx, ly)) << c;
+
+            const std::vector<double> cub =
+                crtest::probe<double>(cubic_kernel.kernel, img, t.sx, t.sy, std::optional<double>(kUntouched));
+            const bool beyond = t.sx < -1 || t.sy < -1 || t.sx > 4 || t.sy > 4;
+            for (int32_t c = 0; c < static_cast<int32_t>(cub.size()); ++c) {
+                if (subject.vector && beyond) {
+                    EXPECT_EQ(cub[c], kUntouched) << c;
+                } else if (isnan(t.sx)) {
+                    EXPECT_TRUE(isnan(cub[c])) << c;
+                } else if (t.cubic_near) {
+                    EXPECT_NEAR(cub[c], plane(c, t.sx, t.sy), 1e-9) << c;
                 }
             }
-            // Exactly (-1, -1): the cubic window at column and row 0.
-            if (code == cubic) {
-                double want;
-                ref_cubic(kc.vector, img, 0, -1.0, -1.0, &want);
-                EXPECT_EQ(crtest::probe<double>(kc.kernel, img, -1.0, -1.0)[0], want);
-            }
         }
+        // Exactly (-1, -1): the cubic window at column and row 0, to the bit.
+        double want;
+        ref_cubic(cubic_kernel.vector, img, 0, -1.0, -1.0, &want);
+        EXPECT_EQ(crtest::probe<double>(cubic_kernel.kernel, img, -1.0, -1.0)[0], want);
     }
 }
 
