@@ -48,9 +48,10 @@ inline void narrow_positions4(__m128d p0, __m128d p1, __m128d p2, __m128d p3, __
 // The n positions of one row from p = (x, y) on, p gaining `along` =
 // (c0, c3) after each, narrowed into xs[0..n-1] and ys[0..n-1]. Each group
 // of four also goes to four(j, x, y) (positions j .. j + 3 in the lanes),
-// each of the last n % 4 to one(j, x, y).
-template <class Four, class One>
-inline void cubic_walk_row(__m128d p, __m128d along, int32_t n, float* xs, float* ys, Four&& four, One&& one) {
+// then done() is called, then each of the last n % 4 goes to one(j, x, y).
+template <class Four, class Done, class One>
+inline void cubic_walk_row(__m128d p, __m128d along, int32_t n, float* xs, float* ys, Four&& four, Done&& done,
+                           One&& one) {
     int32_t j = 0;
     for (; n - j >= 4; j += 4) {
         const __m128d p0 = p, p1 = _mm_add_pd(p0, along), p2 = _mm_add_pd(p1, along), p3 = _mm_add_pd(p2, along);
@@ -61,6 +62,7 @@ inline void cubic_walk_row(__m128d p, __m128d along, int32_t n, float* xs, float
         _mm_storeu_ps(ys + j, y);
         four(j, x, y);
     }
+    done();
     for (; j < n; ++j) {
         const float x = narrow_to_float(_mm_cvtsd_f64(p)), y = narrow_to_float(_mm_cvtsd_f64(_mm_unpackhi_pd(p, p)));
         xs[j] = x;
@@ -108,17 +110,20 @@ static inline void warp_row_cubic_rows(const void* src, void* dst, int32_t srcSt
             if constexpr (TypeGroup == type_u8) {
                 const DestinationRow<uint8_t, L> out(row_dst);
                 if (sampled) {
+                    CubicU8Groups<L> groups{u8_sampler, out, scratch, scratch + n};
                     cubic_walk_row(
                         p, along, n, scratch, scratch + n,
-                        [&](int32_t j, __m128 fx, __m128 fy) { u8_sampler.four(out, j, fx, fy); },
+                        [&](int32_t j, __m128 fx, __m128 fy) { groups.add(j, fx, fy); }, [&] { groups.finish(); },
                         [&](int32_t j, float fx, float fy) { u8_sampler.one(out, j, fx, fy); });
                 } else {
                     cubic_walk_row(
-                        p, along, n, scratch, scratch + n, [](int32_t, __m128, __m128) {}, [](int32_t, float, float) {});
+                        p, along, n, scratch, scratch + n, [](int32_t, __m128, __m128) {}, [] {},
+                        [](int32_t, float, float) {});
                 }
             } else {
                 cubic_walk_row(
-                    p, along, n, scratch, scratch + n, [](int32_t, __m128, __m128) {}, [](int32_t, float, float) {});
+                    p, along, n, scratch, scratch + n, [](int32_t, __m128, __m128) {}, [] {},
+                    [](int32_t, float, float) {});
             }
             ys = scratch + n;
         }

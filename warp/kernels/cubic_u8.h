@@ -59,20 +59,30 @@
 
 QMV_BUILD_BEGIN
 
-// Skip bounds of both axes, and the largest tap base before its step back
-// (xMax - 2, yMax - 2), four lanes each.
+// Skip bounds of both axes, the largest tap base before its step back
+// (xMax - 2, yMax - 2) and the source row step, four lanes each; and the last tap base whose four 3-byte taps
+// can be read as 16 bytes without leaving their row (xMax - 5).
 struct CubicU8Lanes {
     __m128 xLo, yLo, xHi, yHi;
     __m128i xBaseMax, yBaseMax;
+    __m128i step;
+    __m128i xWideLast;
 };
 
-inline CubicU8Lanes cubic_u8_lanes(const CubicBounds& b) {
-    return {_mm_set1_ps(b.xLo),
-            _mm_set1_ps(b.yLo),
-            _mm_set1_ps(b.xHi),
-            _mm_set1_ps(b.yHi),
-            _mm_set1_epi32(b.xMax - 2),
-            _mm_set1_epi32(b.yMax - 2)};
+inline CubicU8Lanes cubic_u8_lanes(const CubicBounds& b, int32_t step) {
+    return {_mm_set1_ps(b.xLo),        _mm_set1_ps(b.yLo),         _mm_set1_ps(b.xHi),
+            _mm_set1_ps(b.yHi),        _mm_set1_epi32(b.xMax - 2), _mm_set1_epi32(b.yMax - 2),
+            _mm_set1_epi32(step),      _mm_set1_epi32(b.xMax - 5)};
+}
+
+// Sources the lanes serve: every position that passes the skip test lies
+// below 2^22 (the table index of cubic_u8_table_index4) and the offset of
+// every tap base from pixel (0, 0) fits 32 bits ((yMax - 3) rows of `step`
+// bytes and (xMax - 3) pixels).
+inline bool cubic_u8_fits_lanes(const CubicBounds& b, int32_t step, int32_t pixelBytes) {
+    constexpr float kLaneLimit = 4194304.0f;  // 2^22
+    const int64_t rows = static_cast<int64_t>(b.yMax) * (step < 0 ? -static_cast<int64_t>(step) : step);
+    return b.xHi < kLaneLimit && b.yHi < kLaneLimit && rows + static_cast<int64_t>(b.xMax) * pixelBytes <= INT32_MAX;
 }
 
 inline __m128i cubic_u8_min(__m128i a, __m128i b) {
@@ -94,24 +104,55 @@ inline __m128i cubic_u8_tap_base4(__m128 v, __m128i baseMax) {
     return cubic_u8_not_below_zero(base);
 }
 
-// cubic_table_index of v - base in four lanes.
+// cubic_table_index of v - base in four lanes, for v below 2^22 (or NaN):
+// 512 * (v - base) = 512 * v - 512 * base exactly, both terms are exact
+// products, and taking an even whole number off a value moves its nearest
+// integer by the same amount, ties included. So the index is the rounded
+// 512 * v less 512 * base.
 inline __m128i cubic_u8_table_index4(__m128 v, __m128i base) {
-    const __m128 d = _mm_sub_ps(v, _mm_cvtepi32_ps(base));
-    const __m128 scaled = _mm_mul_ps(d, _mm_set1_ps(cubic_weight_table.cubic_poly_coeffs.index_scale[0]));
-    const __m128i k = cubic_u8_not_below_zero(_mm_cvtps_epi32(scaled));
-    return cubic_u8_min(k, _mm_set1_epi32(kCubicTableLast));
+    const __m128 scaled = _mm_mul_ps(v, _mm_set1_ps(cubic_weight_table.cubic_poly_coeffs.index_scale[0]));
+    const __m128i k = _mm_sub_epi32(_mm_cvtps_epi32(scaled), _mm_slli_epi32(base, 9));
+    return cubic_u8_min(cubic_u8_not_below_zero(k), _mm_set1_epi32(kCubicTableLast));
 }
 
-// Tap bases and table indices of four positions, lane n for position n.
+// a * b in four 32-bit lanes, the low 32 bits of each product.
+inline __m128i cubic_u8_mul32(__m128i a, __m128i b) {
+#if defined(__SSE4_1__)
+    return _mm_mullo_epi32(a, b);
+#else
+    const __m128i even = _mm_mul_epu32(a, b);
+    const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
+                              _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+#endif
+}
+
+// a * kFactor in four 32-bit lanes, kFactor 1, 3 or 4.
+template <int32_t kFactor>
+inline __m128i cubic_u8_times(__m128i a) {
+    static_assert(kFactor == 1 || kFactor == 3 || kFactor == 4, "pixel sizes");
+    if constexpr (kFactor == 1) return a;
+    if constexpr (kFactor == 3) return _mm_add_epi32(a, _mm_slli_epi32(a, 1));
+    if constexpr (kFactor == 4) return _mm_slli_epi32(a, 2);
+}
+
+// Where the taps of four positions are, lane n for position n: the byte
+// offset of tap 0 of row 0 from pixel (0, 0), and the table indices kx in
+// the low and ky in the high 16 bits.
 struct CubicU8Taps {
-    alignas(16) int32_t x0[4];
-    alignas(16) int32_t y0[4];
-    alignas(16) int32_t kx[4];
-    alignas(16) int32_t ky[4];
+    alignas(16) int32_t offset[4];
+    alignas(16) uint32_t k[4];
+    // Bit n: the tap base of position n is beyond xWideLast.
+    int narrow;
+    // Bit n: position n is not sampled here.
+    int skipped;
 };
 
 // The skip test of four positions as a bit mask (bit n: position n is
-// skipped); when it is 0, also their taps.
+// skipped); when it is 0, also their taps. The offsets are formed in 32
+// bits: CubicU8Sampler takes this path only when every offset fits. With
+// kNarrow, also which tap bases lie beyond xWideLast.
+template <int32_t kPixelBytes, bool kNarrow>
 inline int cubic_u8_taps4(__m128 x, __m128 y, const CubicU8Lanes& lanes, CubicU8Taps& t) {
     const __m128 low = _mm_or_ps(_mm_cmplt_ps(x, lanes.xLo), _mm_cmplt_ps(y, lanes.yLo));
     const __m128 high = _mm_or_ps(_mm_cmpgt_ps(x, lanes.xHi), _mm_cmpgt_ps(y, lanes.yHi));
@@ -119,15 +160,16 @@ inline int cubic_u8_taps4(__m128 x, __m128 y, const CubicU8Lanes& lanes, CubicU8
     if (skipped != 0) return skipped;
     const __m128i x0 = cubic_u8_tap_base4(x, lanes.xBaseMax);
     const __m128i y0 = cubic_u8_tap_base4(y, lanes.yBaseMax);
-    _mm_store_si128(reinterpret_cast<__m128i*>(t.x0), x0);
-    _mm_store_si128(reinterpret_cast<__m128i*>(t.y0), y0);
-    _mm_store_si128(reinterpret_cast<__m128i*>(t.kx), cubic_u8_table_index4(x, x0));
-    _mm_store_si128(reinterpret_cast<__m128i*>(t.ky), cubic_u8_table_index4(y, y0));
+    const __m128i offset = _mm_add_epi32(cubic_u8_mul32(y0, lanes.step), cubic_u8_times<kPixelBytes>(x0));
+    const __m128i k = _mm_or_si128(cubic_u8_table_index4(x, x0), _mm_slli_epi32(cubic_u8_table_index4(y, y0), 16));
+    _mm_store_si128(reinterpret_cast<__m128i*>(t.offset), offset);
+    _mm_store_si128(reinterpret_cast<__m128i*>(t.k), k);
+    if constexpr (kNarrow) t.narrow = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(x0, lanes.xWideLast)));
     return 0;
 }
 
 // The weights of taps 0..3 at index k in the low four 16-bit lanes.
-inline __m128i cubic_u8_quad(int32_t k) {
+inline __m128i cubic_u8_quad(uint32_t k) {
     return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cubic_q14_quads.at[k].w));
 }
 
@@ -151,7 +193,7 @@ inline int32_t cubic_u8_load4(const unsigned char* p) {
 
 // Row values 0..3 of one pixel of one plane, whose tap 0 of row 0 is at p,
 // with x weights of index kx.
-inline __m128i cubic_u8_rows_1ch(const unsigned char* p, ptrdiff_t step, int32_t kx) {
+inline __m128i cubic_u8_rows_1ch(const unsigned char* p, ptrdiff_t step, uint32_t kx) {
     const __m128i r0 = _mm_cvtsi32_si128(cubic_u8_load4(p));
     const __m128i r1 = _mm_cvtsi32_si128(cubic_u8_load4(p + step));
     const __m128i r2 = _mm_cvtsi32_si128(cubic_u8_load4(p + 2 * step));
@@ -167,7 +209,7 @@ inline __m128i cubic_u8_rows_1ch(const unsigned char* p, ptrdiff_t step, int32_t
 
 // The results of four pixels from their row values and y indices, one per
 // 32-bit lane, before the clamp to 0..255.
-inline __m128i cubic_u8_columns4(const __m128i (&rows)[4], const int32_t (&ky)[4]) {
+inline __m128i cubic_u8_columns4(const __m128i (&rows)[4], const uint32_t (&ky)[4]) {
     const __m128i wy01 = _mm_unpacklo_epi64(cubic_u8_quad(ky[0]), cubic_u8_quad(ky[1]));
     const __m128i wy23 = _mm_unpacklo_epi64(cubic_u8_quad(ky[2]), cubic_u8_quad(ky[3]));
     const __m128i t01 = _mm_madd_epi16(_mm_packs_epi32(rows[0], rows[1]), wy01);
@@ -217,7 +259,7 @@ inline __m128i cubic_u8_row_taps(const unsigned char* p, bool wide) {
 // channels 0..3 in the 32-bit lanes (3-byte pixels: lane 3 of no use),
 // before the clamp to 0..255.
 template <int32_t kPixelBytes>
-inline __m128i cubic_u8_pixel_channels(const unsigned char* p, ptrdiff_t step, int32_t kx, int32_t ky, bool wide) {
+inline __m128i cubic_u8_pixel_channels(const unsigned char* p, ptrdiff_t step, uint32_t kx, uint32_t ky, bool wide) {
     const __m128i qx = cubic_u8_quad(kx);
     const __m128i wx01 = _mm_shuffle_epi32(qx, _MM_SHUFFLE(0, 0, 0, 0));
     const __m128i wx23 = _mm_shuffle_epi32(qx, _MM_SHUFFLE(1, 1, 1, 1));
@@ -250,8 +292,10 @@ inline __m128i cubic_u8_pack3(__m128i bytes) {
 #endif
 }
 
-// Samples positions into destination pixels of one layout: `four` takes
-// positions r .. r + 3 in four lanes, `one` position r.
+// Samples positions into destination pixels of one layout. `one` samples
+// position r; `taps` prepares four positions and `four` then samples them
+// into pixels r .. r + 3, or, when one of them is skipped (or the source's
+// tap offsets do not fit 32 bits), has `one` take them from xs and ys.
 template <int32_t L>
 struct CubicU8Sampler {
     using Lay = Layout<L>;
@@ -259,40 +303,49 @@ struct CubicU8Sampler {
     SourcePixels<uint8_t, L> source;
     CubicBounds bounds;
     CubicU8Lanes lanes;
-    // The last tap base whose four 3-byte taps can be read as 16 bytes
-    // without leaving the row.
-    int32_t wide_last;
+    bool in_lanes;
 
     CubicU8Sampler(const void* src, int32_t srcStep, const CubicBounds& b)
-        : source(src, srcStep), bounds(b), lanes(cubic_u8_lanes(b)), wide_last(b.xMax - 5) {}
+        : source(src, srcStep),
+          bounds(b),
+          lanes(cubic_u8_lanes(b, srcStep)),
+          in_lanes(cubic_u8_fits_lanes(b, srcStep, kPixelBytes)) {}
 
     void one(const DestinationRow<uint8_t, L>& out, ptrdiff_t r, float x, float y) const {
         cubic_u8_pixel<L>(source, out, r, x, y, bounds);
     }
 
-    void four(const DestinationRow<uint8_t, L>& out, ptrdiff_t r, __m128 x, __m128 y) const {
-        CubicU8Taps t;
-        if (cubic_u8_taps4(x, y, lanes, t) != 0) {
-            alignas(16) float xs[4], ys[4];
-            _mm_store_ps(xs, x);
-            _mm_store_ps(ys, y);
-            for (int n = 0; n < 4; ++n) one(out, r + n, xs[n], ys[n]);
+    void taps(__m128 x, __m128 y, CubicU8Taps& t) const {
+        t.skipped = in_lanes ? cubic_u8_taps4<kPixelBytes, L == layout_3ch>(x, y, lanes, t) : 0xf;
+    }
+
+    void four(const DestinationRow<uint8_t, L>& out, ptrdiff_t r, const CubicU8Taps& t, const float* xs,
+              const float* ys) const {
+        if (t.skipped != 0) {
+            for (ptrdiff_t n = r; n < r + 4; ++n) one(out, n, xs[n], ys[n]);
             return;
         }
         const ptrdiff_t step = source.step;
         if constexpr (kPixelBytes == 1) {
             for (int32_t c = 0; c < Lay::kChannels; ++c) {
+                const unsigned char* const plane = source.at(c, 0, 0);
                 __m128i rows[4];
-                for (int n = 0; n < 4; ++n) rows[n] = cubic_u8_rows_1ch(source.at(c, t.x0[n], t.y0[n]), step, t.kx[n]);
-                const __m128i v = cubic_u8_columns4(rows, t.ky);
+                uint32_t ky[4];
+                for (int n = 0; n < 4; ++n) {
+                    rows[n] = cubic_u8_rows_1ch(plane + t.offset[n], step, t.k[n] & 0xffff);
+                    ky[n] = t.k[n] >> 16;
+                }
+                const __m128i v = cubic_u8_columns4(rows, ky);
                 const int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(v, v), v));
                 memcpy(out.at(c, r), &bytes, 4);
             }
         } else {
+            const unsigned char* const origin = source.at(0, 0, 0);
             __m128i v[4];
             for (int n = 0; n < 4; ++n) {
-                v[n] = cubic_u8_pixel_channels<kPixelBytes>(source.at(0, t.x0[n], t.y0[n]), step, t.kx[n], t.ky[n],
-                                                            t.x0[n] <= wide_last);
+                const bool wide = L == layout_3ch && (t.narrow >> n & 1) == 0;
+                v[n] = cubic_u8_pixel_channels<kPixelBytes>(origin + t.offset[n], step, t.k[n] & 0xffff,
+                                                            t.k[n] >> 16, wide);
             }
             const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(v[0], v[1]), _mm_packs_epi32(v[2], v[3]));
             unsigned char* to = out.at(0, r);
@@ -313,6 +366,37 @@ struct CubicU8Sampler {
     }
 };
 
+// The positions of a row four at a time, each group sampled when the taps
+// of the next one are known: the work of two groups overlaps. The
+// positions must stay in xs and ys until the group is sampled.
+template <int32_t L>
+struct CubicU8Groups {
+    const CubicU8Sampler<L>& sampler;
+    const DestinationRow<uint8_t, L>& out;
+    const float* xs;
+    const float* ys;
+    CubicU8Taps taps[2];
+    int next = 0;
+    ptrdiff_t pending = -1;
+
+    CubicU8Groups(const CubicU8Sampler<L>& s, const DestinationRow<uint8_t, L>& o, const float* x, const float* y)
+        : sampler(s), out(o), xs(x), ys(y) {}
+
+    // Positions r .. r + 3; the group before is sampled.
+    void add(ptrdiff_t r, __m128 x, __m128 y) {
+        sampler.taps(x, y, taps[next]);
+        if (pending >= 0) sampler.four(out, pending, taps[next ^ 1], xs, ys);
+        pending = r;
+        next ^= 1;
+    }
+
+    // Samples the last group.
+    void finish() {
+        if (pending >= 0) sampler.four(out, pending, taps[next ^ 1], xs, ys);
+        pending = -1;
+    }
+};
+
 // The u8 sampler call of layout L.
 template <int32_t L>
 static inline void cubic_sample_row_u8(const void* src, int32_t srcStep, void* dst, const float* xs, const float* ys,
@@ -321,8 +405,10 @@ static inline void cubic_sample_row_u8(const void* src, int32_t srcStep, void* d
     if (n <= 0 || source_lacks_taps(xMax, yMax)) return;
     const CubicU8Sampler<L> sampler(src, srcStep, cubic_bounds(xLo, yLo, xHi, yHi, xMax, yMax));
     const DestinationRow<uint8_t, L> out(dst);
+    CubicU8Groups<L> groups{sampler, out, xs, ys};
     int32_t r = 0;
-    for (; n - r >= 4; r += 4) sampler.four(out, r, _mm_loadu_ps(xs + r), _mm_loadu_ps(ys + r));
+    for (; n - r >= 4; r += 4) groups.add(r, _mm_loadu_ps(xs + r), _mm_loadu_ps(ys + r));
+    groups.finish();
     for (; r < n; ++r) sampler.one(out, r, xs[r], ys[r]);
 }
 
