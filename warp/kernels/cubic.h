@@ -84,8 +84,7 @@ static inline void warp_row_cubic_rows(const void* src, void* dst, int32_t srcSt
     const __m128d along = _mm_setr_pd(m.c0, m.c3);
     double bx = static_cast<double>(yFirst) * m.c1 + m.c2;
     double by = static_cast<double>(yFirst) * m.c4 + m.c5;
-    const CubicBounds bounds =
-        cubic_bounds(-1, -1, limits.xMax + 1, limits.yMax + 1, limits.xMax, limits.yMax);
+    const CubicBounds bounds = cubic_bounds(-1, -1, limits.xMax + 1, limits.yMax + 1, limits.xMax, limits.yMax);
     // A source without a 4 x 4 block of taps gets its positions walked and
     // nothing sampled, as the samplers do.
     const bool sampled = !source_lacks_taps(limits.xMax, limits.yMax);
@@ -142,8 +141,7 @@ struct RowKernel<cubic, TypeGroup, L> {
     static_assert(TypeGroup != type_f64, "f64 takes the kernels of f64_kernels.h");
     static void rows(const void* src, void* dst, int32_t srcStep, int32_t dstStep, int32_t yFirst, int32_t yLast,
                      const WarpRowSpan* spans, const AffineCoeffs* inverse, SourceLimits limits, float* scratch) {
-        warp_row_cubic_rows<TypeGroup, L>(src, dst, srcStep, dstStep, yFirst, yLast, spans, inverse, limits,
-                                          scratch);
+        warp_row_cubic_rows<TypeGroup, L>(src, dst, srcStep, dstStep, yFirst, yLast, spans, inverse, limits, scratch);
     }
 };
 

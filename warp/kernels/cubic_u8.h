@@ -70,9 +70,8 @@ struct CubicU8Lanes {
 };
 
 inline CubicU8Lanes cubic_u8_lanes(const CubicBounds& b, int32_t step) {
-    return {_mm_set1_ps(b.xLo),        _mm_set1_ps(b.yLo),         _mm_set1_ps(b.xHi),
-            _mm_set1_ps(b.yHi),        _mm_set1_epi32(b.xMax - 2), _mm_set1_epi32(b.yMax - 2),
-            _mm_set1_epi32(step),      _mm_set1_epi32(b.xMax - 5)};
+    return {_mm_set1_ps(b.xLo),         _mm_set1_ps(b.yLo),         _mm_set1_ps(b.xHi),   _mm_set1_ps(b.yHi),
+            _mm_set1_epi32(b.xMax - 2), _mm_set1_epi32(b.yMax - 2), _mm_set1_epi32(step), _mm_set1_epi32(b.xMax - 5)};
 }
 
 // Sources the lanes serve: every position that passes the skip test lies
@@ -236,7 +235,8 @@ inline void cubic_u8_tap_pairs(__m128i bytes, __m128i& taps01, __m128i& taps23) 
     // Bytes of tap j next to those of tap j + 1, then widened.
     const __m128i zero = _mm_setzero_si128();
     const __m128i t0t1 = _mm_unpacklo_epi8(bytes, _mm_srli_si128(bytes, kPixelBytes));
-    const __m128i t2t3 = _mm_unpacklo_epi8(_mm_srli_si128(bytes, 2 * kPixelBytes), _mm_srli_si128(bytes, 3 * kPixelBytes));
+    const __m128i t2t3 =
+        _mm_unpacklo_epi8(_mm_srli_si128(bytes, 2 * kPixelBytes), _mm_srli_si128(bytes, 3 * kPixelBytes));
     taps01 = _mm_unpacklo_epi8(t0t1, zero);
     taps23 = _mm_unpacklo_epi8(t2t3, zero);
 #endif
@@ -344,8 +344,8 @@ struct CubicU8Sampler {
             __m128i v[4];
             for (int n = 0; n < 4; ++n) {
                 const bool wide = L == layout_3ch && (t.narrow >> n & 1) == 0;
-                v[n] = cubic_u8_pixel_channels<kPixelBytes>(origin + t.offset[n], step, t.k[n] & 0xffff,
-                                                            t.k[n] >> 16, wide);
+                v[n] = cubic_u8_pixel_channels<kPixelBytes>(origin + t.offset[n], step, t.k[n] & 0xffff, t.k[n] >> 16,
+                                                            wide);
             }
             const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(v[0], v[1]), _mm_packs_epi32(v[2], v[3]));
             unsigned char* to = out.at(0, r);

@@ -17,6 +17,7 @@
 #include <random>
 #include <vector>
 
+#include "tests/support/fixtures.h"
 #include "tests/warp/kernels/kernel_calls.h"
 #include "tests/warp/kernels/sampler_calls.h"
 #include "warp/kernels/cubic_weight_table.h"
@@ -24,7 +25,9 @@
 namespace qmv {
 namespace {
 
-using testing::TestImage;
+using testing::KernelDestination;
+using testing::RowOrder;
+using testing::WarpImage;
 
 // ---- the reference ------------------------------------------------------
 
@@ -68,24 +71,12 @@ void reference_weights(float d, int32_t w[4]) {
     w[3] = hi.a;
 }
 
-// A u8 image as the samplers see it: plane addresses of pixel (0, 0), the
-// signed row step, samples per pixel and channels.
-struct U8View {
-    std::vector<unsigned char*> planes;
-    ptrdiff_t step;
-    int32_t samples, channels;
-
-    unsigned char* at(int32_t c, ptrdiff_t i, ptrdiff_t j) const {
-        if (planes.size() > 1) return planes[c] + j * step + i;
-        return planes[0] + j * step + i * samples + c;
-    }
-};
-
 struct Bounds {
     int32_t xLo, yLo, xHi, yHi, xMax, yMax;
 };
 
-void reference_sample(const U8View& src, const U8View& dst, ptrdiff_t r, float x, float y, const Bounds& b) {
+// Position (x, y) of src into pixel (px, py) of dst.
+void reference_sample(const WarpImage& src, WarpImage& dst, int32_t px, int32_t py, float x, float y, const Bounds& b) {
     if (x < static_cast<float>(b.xLo) || y < static_cast<float>(b.yLo) || x > static_cast<float>(b.xHi) ||
         y > static_cast<float>(b.yHi))
         return;
@@ -101,39 +92,22 @@ void reference_sample(const U8View& src, const U8View& dst, ptrdiff_t r, float x
             total += (row >> 8) * wy[i];
         }
         const int32_t v = (total + 0x80000) >> 20;
-        *dst.at(c, r, 0) = static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v);
+        *dst.at(c, px, py) = static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v);
     }
 }
 
 // ---- images ---------------------------------------------------------------
 
-// The view of a test image from row 0 down, or from its last row up (a
-// negative row step).
-U8View view_of(TestImage& img, bool bottom_up = false) {
-    U8View v{{}, img.step, img.samples_per_pixel, img.channels};
-    for (auto& block : img.blocks) {
-        unsigned char* base = block.data();
-        if (bottom_up) base += static_cast<ptrdiff_t>(img.height - 1) * img.step;
-        v.planes.push_back(base);
-    }
-    if (bottom_up) v.step = -v.step;
-    return v;
+// u8 images sized exactly to their pixels.
+WarpImage u8_image(int32_t layout, int32_t w, int32_t h, unsigned char fill_byte, RowOrder order = RowOrder::top_down) {
+    return WarpImage(make_pixel_format(type_u8, layout), w, h, 0, fill_byte, order);
 }
-
-// The sampler argument of a view (an array of planes for 3pl and 4pl).
-struct ViewArg {
-    std::vector<void*> planes;
-    void* arg;
-    explicit ViewArg(const U8View& v) : planes(v.planes.begin(), v.planes.end()) {
-        arg = planes.size() > 1 ? static_cast<void*>(planes.data()) : planes[0];
-    }
-};
 
 enum class Content { random, flat, overshoot };
 
-void fill(TestImage& img, Content content, std::mt19937& rng) {
+void fill(WarpImage& img, Content content, std::mt19937& rng) {
     const int flat = static_cast<int>(rng() % 256);
-    img.fill([&](int32_t, int32_t i, int32_t j) -> double {
+    img.fill_channels([&](int32_t, int32_t i, int32_t j) -> double {
         switch (content) {
             case Content::flat: return flat;
             case Content::overshoot: return ((i / 2 + j) & 1) ? 255 : 0;
@@ -155,9 +129,9 @@ float pick_position(std::mt19937& rng, int32_t size, bool skips = true) {
     switch (pick) {
         case 0: return -1.0f;
         case 1: return static_cast<float>(size);
-        case 2: return nextafterf(-1.0f, -2.0f);  // skipped
+        case 2: return nextafterf(-1.0f, -2.0f);                        // skipped
         case 3: return nextafterf(static_cast<float>(size), INFINITY);  // skipped
-        case 4: return static_cast<float>(rng() % size);  // whole
+        case 4: return static_cast<float>(rng() % size);                // whole
         case 5: {
             // A tie of 512 * dx: an odd number of 1/1024 past a whole position.
             const float whole = static_cast<float>(rng() % size);
@@ -170,7 +144,7 @@ float pick_position(std::mt19937& rng, int32_t size, bool skips = true) {
             const float e = edges[rng() % 4];
             return e + std::uniform_real_distribution<float>(-0.01f, 0.01f)(rng);
         }
-        case 8: return std::uniform_real_distribution<float>(-1.0f, 0.0f)(rng);  // left margin
+        case 8: return std::uniform_real_distribution<float>(-1.0f, 0.0f)(rng);        // left margin
         case 9: return std::uniform_real_distribution<float>(last, last + 1.0f)(rng);  // right margin
         case 10: {
             const float odd[] = {NAN, INFINITY, -INFINITY, 1e30f, -1e30f, FLT_MAX, -0.0f};
@@ -190,41 +164,46 @@ struct SourceCase {
 // 16-byte reads of 3-byte pixels and some just too narrow for them.
 const SourceCase kSources[] = {{4, 4}, {5, 7}, {6, 5}, {7, 4}, {8, 9}, {13, 6}, {37, 23}};
 
-TEST(CubicU8Samplers, EveryBuildMatchesThePerPixelReference) {
-    std::mt19937 rng(1405);
-    const int32_t layouts[] = {layout_1ch, layout_3ch, layout_3of4ch, layout_3pl, layout_4ch, layout_4pl};
-    for (const auto& build : testing::runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        for (int32_t layout : layouts) {
-            SCOPED_TRACE(testing::layout_name(layout));
-            for (const SourceCase& size : kSources) {
-                for (Content content : {Content::random, Content::flat, Content::overshoot}) {
-                    for (bool bottom_up : {false, true}) {
-                        SCOPED_TRACE(::testing::Message() << size.w << "x" << size.h << " content "
-                                                          << static_cast<int>(content) << " up " << bottom_up);
-                        TestImage src(type_u8, layout, size.w, size.h, 0x5A, 0);
-                        fill(src, content, rng);
-                        const U8View source = view_of(src, bottom_up);
-                        const ViewArg source_arg(source);
-                        const int32_t n = static_cast<int32_t>(rng() % 70);
-                        const bool skips = rng() % 2 == 0;
-                        std::vector<float> xs(n), ys(n);
-                        for (int32_t r = 0; r < n; ++r) {
-                            xs[r] = pick_position(rng, size.w, skips);
-                            ys[r] = pick_position(rng, size.h, skips);
-                        }
-                        TestImage dst(type_u8, layout, n > 0 ? n : 1, 1, 0xC3, 0);
-                        TestImage expected = dst;
-                        const U8View out = view_of(dst), want = view_of(expected);
-                        const Bounds b{-1, -1, size.w, size.h, size.w - 1, size.h - 1};
-                        for (int32_t r = 0; r < n; ++r) reference_sample(source, want, r, xs[r], ys[r], b);
-                        const ViewArg out_arg(out);
-                        testing::call_sampler(build.index, type_u8, layout, testing::U16Form::of_build,
-                                              source_arg.arg, static_cast<int32_t>(source.step), out_arg.arg,
-                                              xs.data(), ys.data(), n,
-                                              testing::SamplerBounds{b.xLo, b.yLo, b.xHi, b.yHi, b.xMax, b.yMax});
-                        ASSERT_TRUE(dst.same_bytes(expected));
+class CubicU8Samplers : public testing::PerBuild {};
+QMV_INSTANTIATE_PER_BUILD(CubicU8Samplers);
+
+const int32_t kLayouts[] = {layout_1ch, layout_3ch, layout_3of4ch, layout_3pl, layout_4ch, layout_4pl};
+
+// Samples n positions of src into row 0 of dst with the sampler of the
+// build, and with the reference into `expected`.
+void sample_both(int build, const WarpImage& src, WarpImage& dst, WarpImage& expected, const std::vector<float>& xs,
+                 const std::vector<float>& ys, const Bounds& b) {
+    const int32_t n = static_cast<int32_t>(xs.size());
+    for (int32_t r = 0; r < n; ++r) reference_sample(src, expected, r, 0, xs[r], ys[r], b);
+    KernelDestination d(dst, 0);
+    testing::call_sampler(build, type_u8, src.layout, testing::U16Form::of_build, src.arg(), src.step, d.arg, xs.data(),
+                          ys.data(), n, testing::SamplerBounds{b.xLo, b.yLo, b.xHi, b.yHi, b.xMax, b.yMax});
+}
+
+TEST_P(CubicU8Samplers, MatchThePerPixelReference) {
+    std::mt19937 rng(1405 + build.index);
+    for (int32_t layout : kLayouts) {
+        SCOPED_TRACE(testing::layout_name(layout));
+        for (const SourceCase& size : kSources) {
+            for (Content content : {Content::random, Content::flat, Content::overshoot}) {
+                for (RowOrder order : {RowOrder::top_down, RowOrder::bottom_up}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << size.w << "x" << size.h << " content " << static_cast<int>(content) << " step "
+                                 << (order == RowOrder::top_down ? "+" : "-"));
+                    WarpImage src = u8_image(layout, size.w, size.h, 0x5A, order);
+                    fill(src, content, rng);
+                    const int32_t n = static_cast<int32_t>(rng() % 70);
+                    const bool skips = rng() % 2 == 0;
+                    std::vector<float> xs(n), ys(n);
+                    for (int32_t r = 0; r < n; ++r) {
+                        xs[r] = pick_position(rng, size.w, skips);
+                        ys[r] = pick_position(rng, size.h, skips);
                     }
+                    WarpImage dst = u8_image(layout, n > 0 ? n : 1, 1, 0xC3);
+                    WarpImage expected = dst;
+                    sample_both(build.index, src, dst, expected, xs, ys,
+                                Bounds{-1, -1, size.w, size.h, size.w - 1, size.h - 1});
+                    ASSERT_TRUE(dst.same_bytes(expected));
                 }
             }
         }
@@ -235,37 +214,28 @@ TEST(CubicU8Samplers, EveryBuildMatchesThePerPixelReference) {
 // them and the source are skipped), and ones reaching 2^22 and beyond, where
 // the positions that pass lie far outside a small source and every index
 // clamps.
-TEST(CubicU8Samplers, OtherSkipBoundsMatchTheReference) {
-    std::mt19937 rng(22);
+TEST_P(CubicU8Samplers, OtherSkipBoundsMatchTheReference) {
+    std::mt19937 rng(22 + build.index);
     const Bounds cases[] = {{1, 2, 5, 4, 8, 6},
                             {-1, -1, 4194303, 4194303, 8, 6},
                             {-1, -1, 4194304, 7, 8, 6},
                             {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 8, 6}};
-    for (const auto& build : testing::runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        for (int32_t layout : {layout_1ch, layout_3ch, layout_4pl}) {
-            for (const Bounds& b : cases) {
-                SCOPED_TRACE(::testing::Message() << testing::layout_name(layout) << " xHi " << b.xHi);
-                TestImage src(type_u8, layout, b.xMax + 1, b.yMax + 1, 0x5A, 0);
-                fill(src, Content::random, rng);
-                const U8View source = view_of(src);
-                const ViewArg source_arg(source);
-                const int32_t n = 64;
-                std::vector<float> xs(n), ys(n);
-                for (int32_t r = 0; r < n; ++r) {
-                    const bool far = rng() % 3 == 0;
-                    xs[r] = far ? std::uniform_real_distribution<float>(-1e7f, 1e7f)(rng) : pick_position(rng, 9);
-                    ys[r] = far ? std::uniform_real_distribution<float>(-1e7f, 1e7f)(rng) : pick_position(rng, 7);
-                }
-                TestImage dst(type_u8, layout, n, 1, 0xC3, 0);
-                TestImage expected = dst;
-                for (int32_t r = 0; r < n; ++r) reference_sample(source, view_of(expected), r, xs[r], ys[r], b);
-                const ViewArg out_arg(view_of(dst));
-                testing::call_sampler(build.index, type_u8, layout, testing::U16Form::of_build, source_arg.arg,
-                                      src.step, out_arg.arg, xs.data(), ys.data(), n,
-                                      testing::SamplerBounds{b.xLo, b.yLo, b.xHi, b.yHi, b.xMax, b.yMax});
-                ASSERT_TRUE(dst.same_bytes(expected));
+    for (int32_t layout : {layout_1ch, layout_3ch, layout_4pl}) {
+        for (const Bounds& b : cases) {
+            SCOPED_TRACE(::testing::Message() << testing::layout_name(layout) << " xHi " << b.xHi);
+            WarpImage src = u8_image(layout, b.xMax + 1, b.yMax + 1, 0x5A);
+            fill(src, Content::random, rng);
+            const int32_t n = 64;
+            std::vector<float> xs(n), ys(n);
+            for (int32_t r = 0; r < n; ++r) {
+                const bool far = rng() % 3 == 0;
+                xs[r] = far ? std::uniform_real_distribution<float>(-1e7f, 1e7f)(rng) : pick_position(rng, 9);
+                ys[r] = far ? std::uniform_real_distribution<float>(-1e7f, 1e7f)(rng) : pick_position(rng, 7);
             }
+            WarpImage dst = u8_image(layout, n, 1, 0xC3);
+            WarpImage expected = dst;
+            sample_both(build.index, src, dst, expected, xs, ys, b);
+            ASSERT_TRUE(dst.same_bytes(expected));
         }
     }
 }
@@ -273,7 +243,7 @@ TEST(CubicU8Samplers, OtherSkipBoundsMatchTheReference) {
 // The lanes serve a source only when every tap offset fits 32 bits and the
 // positions that pass the skip test lie below 2^22; the others go pixel by
 // pixel.
-TEST(CubicU8Samplers, LanesServeOnlySourcesTheirArithmeticHolds) {
+TEST(CubicU8Lanes, ServeOnlySourcesTheirArithmeticHolds) {
     const testref::CubicBounds small = testref::cubic_bounds(-1, -1, 9, 7, 8, 6);
     EXPECT_TRUE(testref::cubic_u8_fits_lanes(small, 27, 3));
     EXPECT_TRUE(testref::cubic_u8_fits_lanes(small, -27, 3));
@@ -335,8 +305,8 @@ TEST(CubicPositions, NarrowingMatchesTheRangeTestedConversion) {
         ASSERT_TRUE(same(testref::narrow_to_float(values[i]), reference_narrow(values[i])));
         __m128 x, y;
         testref::narrow_positions4(_mm_setr_pd(values[i], values[i + 1]), _mm_setr_pd(values[i + 1], values[i + 2]),
-                                   _mm_setr_pd(values[i + 2], values[i + 3]), _mm_setr_pd(values[i + 3], values[i]),
-                                   x, y);
+                                   _mm_setr_pd(values[i + 2], values[i + 3]), _mm_setr_pd(values[i + 3], values[i]), x,
+                                   y);
         alignas(16) float xl[4], yl[4];
         _mm_store_ps(xl, x);
         _mm_store_ps(yl, y);
@@ -349,9 +319,8 @@ TEST(CubicPositions, NarrowingMatchesTheRangeTestedConversion) {
 
 // The row walk of the reference: base, span start and the additions, each
 // a double operation in that order, narrowed; every pixel sampled.
-void reference_kernel(const U8View& src, const U8View& dst, ptrdiff_t dstStep, int32_t yFirst,
-                      const std::vector<WarpRowSpan>& spans, const AffineCoeffs& m, SourceLimits limits,
-                      std::vector<float>& scratch) {
+void reference_kernel(const WarpImage& src, WarpImage& dst, int32_t yFirst, const std::vector<WarpRowSpan>& spans,
+                      const AffineCoeffs& m, SourceLimits limits, std::vector<float>& scratch) {
     double bx = static_cast<double>(yFirst) * m.c1 + m.c2;
     double by = static_cast<double>(yFirst) * m.c4 + m.c5;
     const Bounds b{-1, -1, limits.xMax + 1, limits.yMax + 1, limits.xMax, limits.yMax};
@@ -361,32 +330,33 @@ void reference_kernel(const U8View& src, const U8View& dst, ptrdiff_t dstStep, i
         if (n > 0) {
             double x = static_cast<double>(span.first) * m.c0 + bx;
             double y = static_cast<double>(span.first) * m.c3 + by;
-            U8View row = dst;
-            const ptrdiff_t pixel = dst.planes.size() > 1 ? 1 : dst.samples;
-            for (auto& plane : row.planes) plane += static_cast<ptrdiff_t>(i) * dstStep + span.first * pixel;
             for (int32_t j = 0; j < n; ++j) {
                 scratch[j] = reference_narrow(x);
                 scratch[n + j] = reference_narrow(y);
                 x += m.c0;
                 y += m.c3;
             }
-            for (int32_t j = 0; j < n; ++j) reference_sample(src, row, j, scratch[j], scratch[n + j], b);
+            const int32_t row = yFirst + static_cast<int32_t>(i);
+            for (int32_t j = 0; j < n; ++j)
+                reference_sample(src, dst, span.first + j, row, scratch[j], scratch[n + j], b);
         }
         bx += m.c1;
         by += m.c4;
     }
 }
 
+class CubicU8Kernels : public testing::PerBuild {};
+QMV_INSTANTIATE_PER_BUILD(CubicU8Kernels);
+
 // Maps of every kind on spans of every length: turns, scales that shrink
 // far below a pixel or magnify, maps whose positions leave the skip bounds,
 // reach beyond the float range or are not numbers, and steps that only the
-// walk's own order of additions narrows right; the spans as the map
-// gives them or random (empty rows and one to three pixels included). The
+// walk's own order of additions narrows right; the spans as the map gives
+// them or random (empty rows and one to three pixels included). The
 // destination bytes and the scratch row the kernel leaves must be the
 // reference's.
-TEST(CubicU8Kernels, WalkAndSamplesMatchTheReference) {
-    std::mt19937 rng(3508);
-    const int32_t layouts[] = {layout_1ch, layout_3ch, layout_3of4ch, layout_3pl, layout_4ch, layout_4pl};
+TEST_P(CubicU8Kernels, WalkAndSamplesMatchTheReference) {
+    std::mt19937 rng(3508 + build.index);
     auto random_map = [&](int kind, int32_t w, int32_t h, int32_t dw, int32_t dh) -> AffineCoeffs {
         std::uniform_real_distribution<double> u(-1.0, 1.0);
         switch (kind) {
@@ -406,45 +376,40 @@ TEST(CubicU8Kernels, WalkAndSamplesMatchTheReference) {
             default: return {1.0, 0.0, 0.0, 0.0, 1.0, 0.0};
         }
     };
-    for (const auto& build : testing::runnable_builds()) {
-        SCOPED_TRACE(build.name);
-        for (int32_t layout : layouts) {
-            SCOPED_TRACE(testing::layout_name(layout));
-            for (int kind = 0; kind < 8; ++kind) {
-                for (int trial = 0; trial < 3; ++trial) {
-                    SCOPED_TRACE(::testing::Message() << "map " << kind << " trial " << trial);
-                    const int32_t w = 4 + static_cast<int32_t>(rng() % 30), h = 4 + static_cast<int32_t>(rng() % 20);
-                    const int32_t dw = 1 + static_cast<int32_t>(rng() % 45), dh = 1 + static_cast<int32_t>(rng() % 12);
-                    const bool bottom_up = rng() % 2 == 0;
-                    TestImage src(type_u8, layout, w, h, 0x5A, 0);
-                    fill(src, trial == 1 ? Content::overshoot : Content::random, rng);
-                    const AffineCoeffs m = random_map(kind, w, h, dw, dh);
-                    std::vector<WarpRowSpan> spans;
-                    if (kind <= 1 && trial == 0) {
-                        spans = testing::spans_inside(m, dw, dh, w - 1, h - 1).spans;
-                    } else {
-                        for (int32_t y = 0; y < dh; ++y) {
-                            const int32_t first = static_cast<int32_t>(rng() % dw);
-                            const int32_t last = rng() % 5 == 0 ? first - 1 - static_cast<int32_t>(rng() % 3)
-                                                                : first + static_cast<int32_t>(rng() % (dw - first));
-                            spans.push_back({first, last});
-                        }
+    for (int32_t layout : kLayouts) {
+        SCOPED_TRACE(testing::layout_name(layout));
+        for (int kind = 0; kind < 8; ++kind) {
+            for (int trial = 0; trial < 3; ++trial) {
+                SCOPED_TRACE(::testing::Message() << "map " << kind << " trial " << trial);
+                const int32_t w = 4 + static_cast<int32_t>(rng() % 30), h = 4 + static_cast<int32_t>(rng() % 20);
+                const int32_t dw = 1 + static_cast<int32_t>(rng() % 45), dh = 1 + static_cast<int32_t>(rng() % 12);
+                const RowOrder order = rng() % 2 == 0 ? RowOrder::top_down : RowOrder::bottom_up;
+                WarpImage src = u8_image(layout, w, h, 0x5A, order);
+                fill(src, trial == 1 ? Content::overshoot : Content::random, rng);
+                const AffineCoeffs m = random_map(kind, w, h, dw, dh);
+                std::vector<WarpRowSpan> spans;
+                if (kind <= 1 && trial == 0) {
+                    spans = testing::spans_inside(m, dw, dh, w - 1, h - 1).spans;
+                } else {
+                    for (int32_t y = 0; y < dh; ++y) {
+                        const int32_t first = static_cast<int32_t>(rng() % dw);
+                        const int32_t last = rng() % 5 == 0 ? first - 1 - static_cast<int32_t>(rng() % 3)
+                                                            : first + static_cast<int32_t>(rng() % (dw - first));
+                        spans.push_back({first, last});
                     }
-                    const int32_t yFirst = 0;
-                    TestImage dst(type_u8, layout, dw, dh, 0xC3, 0);
-                    TestImage expected = dst;
-                    std::vector<float> scratch(2 * static_cast<size_t>(dw), -7.0f), want_scratch = scratch;
-                    const U8View source = view_of(src, bottom_up);
-                    const SourceLimits limits{w - 1, h - 1};
-                    reference_kernel(source, view_of(expected), expected.step, yFirst, spans, m, limits, want_scratch);
-                    testing::KernelDestination d(dst, yFirst);
-                    const ViewArg source_arg(source);
-                    testing::table_kernel(build.index, type_u8, layout, cubic)(
-                        source_arg.arg, d.arg, static_cast<int32_t>(source.step), dst.step, yFirst,
-                        yFirst + dh - 1, spans.data(), &m, limits, scratch.data());
-                    ASSERT_TRUE(dst.same_bytes(expected));
-                    ASSERT_EQ(memcmp(scratch.data(), want_scratch.data(), scratch.size() * sizeof(float)), 0);
                 }
+                const int32_t yFirst = 0;
+                WarpImage dst = u8_image(layout, dw, dh, 0xC3);
+                WarpImage expected = dst;
+                std::vector<float> scratch(2 * static_cast<size_t>(dw), -7.0f), want_scratch = scratch;
+                const SourceLimits limits{w - 1, h - 1};
+                reference_kernel(src, expected, yFirst, spans, m, limits, want_scratch);
+                KernelDestination d(dst, yFirst);
+                testing::table_kernel(build.index, type_u8, layout, cubic)(src.arg(), d.arg, src.step, dst.step, yFirst,
+                                                                           yFirst + dh - 1, spans.data(), &m, limits,
+                                                                           scratch.data());
+                ASSERT_TRUE(dst.same_bytes(expected));
+                ASSERT_EQ(memcmp(scratch.data(), want_scratch.data(), scratch.size() * sizeof(float)), 0);
             }
         }
     }
