@@ -59,19 +59,19 @@
 
 QMV_BUILD_BEGIN
 
-// Skip bounds of both axes, the largest tap base before its step back
-// (xMax - 2, yMax - 2) and the source row step, four lanes each; and the last tap base whose four 3-byte taps
-// can be read as 16 bytes without leaving their row (xMax - 5).
+// Skip bounds of both axes, the last tap base (xMax - 3, yMax - 3) and the
+// source row step, four lanes each; and the last tap base whose four 3-byte
+// taps can be read as 16 bytes without leaving their row (xMax - 5).
 struct CubicU8Lanes {
     __m128 xLo, yLo, xHi, yHi;
-    __m128i xBaseMax, yBaseMax;
+    __m128i xBaseLast, yBaseLast;
     __m128i step;
     __m128i xWideLast;
 };
 
 inline CubicU8Lanes cubic_u8_lanes(const CubicBounds& b, int32_t step) {
     return {_mm_set1_ps(b.xLo),         _mm_set1_ps(b.yLo),         _mm_set1_ps(b.xHi),   _mm_set1_ps(b.yHi),
-            _mm_set1_epi32(b.xMax - 2), _mm_set1_epi32(b.yMax - 2), _mm_set1_epi32(step), _mm_set1_epi32(b.xMax - 5)};
+            _mm_set1_epi32(b.xMax - 3), _mm_set1_epi32(b.yMax - 3), _mm_set1_epi32(step), _mm_set1_epi32(b.xMax - 5)};
 }
 
 // Sources the lanes serve: every position that passes the skip test lies
@@ -94,13 +94,20 @@ inline __m128i cubic_u8_min(__m128i a, __m128i b) {
 }
 
 // Negative lanes to 0.
-inline __m128i cubic_u8_not_below_zero(__m128i a) { return _mm_andnot_si128(_mm_srai_epi32(a, 31), a); }
+inline __m128i cubic_u8_not_below_zero(__m128i a) {
+#if defined(__SSE4_1__)
+    return _mm_max_epi32(a, _mm_setzero_si128());
+#else
+    return _mm_andnot_si128(_mm_srai_epi32(a, 31), a);
+#endif
+}
 
-// cubic_tap_base in four lanes.
-inline __m128i cubic_u8_tap_base4(__m128 v, __m128i baseMax) {
-    __m128i base = cubic_u8_min(_mm_cvttps_epi32(v), baseMax);
-    base = _mm_add_epi32(base, _mm_cmpgt_epi32(base, _mm_setzero_si128()));
-    return cubic_u8_not_below_zero(base);
+// cubic_tap_base in four lanes, for v below 2^22 (or NaN): v - 1 is exact
+// from 1 up (and in [-1, 0) below 1, which gives 0 as well), so the base is
+// trunc(v - 1) kept to 0 .. vMax - 3.
+inline __m128i cubic_u8_tap_base4(__m128 v, __m128i baseLast) {
+    const __m128i below = _mm_cvttps_epi32(_mm_sub_ps(v, _mm_set1_ps(1.0f)));
+    return cubic_u8_min(cubic_u8_not_below_zero(below), baseLast);
 }
 
 // cubic_table_index of v - base in four lanes, for v below 2^22 (or NaN):
@@ -157,8 +164,8 @@ inline int cubic_u8_taps4(__m128 x, __m128 y, const CubicU8Lanes& lanes, CubicU8
     const __m128 high = _mm_or_ps(_mm_cmpgt_ps(x, lanes.xHi), _mm_cmpgt_ps(y, lanes.yHi));
     const int skipped = _mm_movemask_ps(_mm_or_ps(low, high));
     if (skipped != 0) return skipped;
-    const __m128i x0 = cubic_u8_tap_base4(x, lanes.xBaseMax);
-    const __m128i y0 = cubic_u8_tap_base4(y, lanes.yBaseMax);
+    const __m128i x0 = cubic_u8_tap_base4(x, lanes.xBaseLast);
+    const __m128i y0 = cubic_u8_tap_base4(y, lanes.yBaseLast);
     const __m128i offset = _mm_add_epi32(cubic_u8_mul32(y0, lanes.step), cubic_u8_times<kPixelBytes>(x0));
     const __m128i k = _mm_or_si128(cubic_u8_table_index4(x, x0), _mm_slli_epi32(cubic_u8_table_index4(y, y0), 16));
     _mm_store_si128(reinterpret_cast<__m128i*>(t.offset), offset);

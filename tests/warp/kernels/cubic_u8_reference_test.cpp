@@ -139,10 +139,15 @@ float pick_position(std::mt19937& rng, int32_t size, bool skips = true) {
         }
         case 6: return static_cast<float>(rng() % (2 * size)) / 2.0f;  // halves
         case 7: {
-            // Near the switches of the tap base: 1, 2, last - 1, last.
-            const float edges[] = {1.0f, 2.0f, last - 1.0f, last};
-            const float e = edges[rng() % 4];
-            return e + std::uniform_real_distribution<float>(-0.01f, 0.01f)(rng);
+            // At and near the switches of the tap base: 0, 1, 2, last - 1,
+            // last, one float away or a little more.
+            const float edges[] = {0.0f, 1.0f, 2.0f, last - 1.0f, last};
+            const float e = edges[rng() % 5];
+            switch (rng() % 3) {
+                case 0: return nextafterf(e, -INFINITY);
+                case 1: return nextafterf(e, INFINITY);
+                default: return e + std::uniform_real_distribution<float>(-0.01f, 0.01f)(rng);
+            }
         }
         case 8: return std::uniform_real_distribution<float>(-1.0f, 0.0f)(rng);        // left margin
         case 9: return std::uniform_real_distribution<float>(last, last + 1.0f)(rng);  // right margin
