@@ -2,24 +2,28 @@
 // a time.
 //
 //   CubicU8Lanes             skip bounds and tap limits in vector lanes
-//   cubic_u8_taps4           tap bases and table indices of four positions
+//   cubic_u8_fits_lanes      whether the lanes serve a source
+//   cubic_u8_taps4           tap offsets and table indices of four positions
 //   cubic_u8_rows_1ch        the four row values of one pixel of one plane
 //   cubic_u8_columns4        the column passes of four such pixels
 //   cubic_u8_pixel_channels  one interleaved pixel, every channel at once
 //   CubicU8Sampler           four positions (or one) into destination pixels
+//   CubicU8Groups            a row's groups of four, two at a time in flight
 //   cubic_sample_row_u8      the sampler call, over the arrays xs and ys
 //
 // The results are those of cubic_u8_pixel (warp/kernels/cubic_sampling.h)
-// to the bit. Up to the table index every step is the same single-precision
-// operation or conversion in a vector lane (cvttps2dq and cvtps2dq give
-// INT32_MIN for NaN and out-of-range values, like the scalar conversions,
-// and the clamps then move it where the scalar clamps do). After the index
-// everything is integer arithmetic without overflow, so the sums may be
-// grouped any way: each four-tap dot product is two pmaddwd pairs of 16-bit
-// samples and weights, the row values are shifted by 8 in 32-bit lanes and
-// packed to 16 bits (they fit, see warp/kernels/cubic_weights.h), and the
-// column pass is the same pairs again on the row values. The four weights
-// of an axis come from one 8-byte read of cubic_q14_quads.
+// to the bit. Up to the table index the lanes take two exact shortcuts,
+// both for positions below 2^22: the tap base is trunc(v - 1) kept to
+// 0 .. vMax - 3, and the index is the rounded 512 * v less 512 * base
+// (cvttps2dq and cvtps2dq give INT32_MIN for NaN and values out of range,
+// like the scalar conversions, and the clamps then move it where the
+// scalar clamps do). After the index everything is integer arithmetic
+// without overflow, so the sums may be grouped any way: each four-tap dot
+// product is two pmaddwd pairs of 16-bit samples and weights, the row values
+// are shifted by 8 in 32-bit lanes and packed to 16 bits (they fit, see
+// warp/kernels/cubic_weights.h), and the column pass is the same pairs again
+// on the row values. The four weights of an axis come from one 8-byte read
+// of cubic_q14_quads.
 //
 // 1ch and each plane of 3pl and 4pl: the 4 x 4 bytes of a pixel are one
 // register (four 4-byte reads), its four row values the pair sums of two
@@ -31,14 +35,19 @@
 // together.
 //
 // A group of four with a skipped position goes pixel by pixel through
-// cubic_u8_pixel, as do the last n % 4 positions; so no position outside
-// the skip bounds is sampled. Reads: never a byte outside the rows of the
-// taps; writes: exactly the samples of the sampled pixels (the fourth
-// sample of 3of4ch never).
+// cubic_u8_pixel, as do the last n % 4 positions and every position of a
+// source the lanes do not serve (tap offsets beyond 32 bits, or skip bounds
+// that let positions of 2^22 or more through); so no position outside the
+// skip bounds is sampled. Reads: never a byte outside the rows of the taps;
+// writes: exactly the samples of the sampled pixels (the fourth sample of
+// 3of4ch never). A group is sampled once the next group's taps are formed,
+// so that the long chain from a position to its taps overlaps the sampling
+// of the group before.
 //
 // Everything is SSE2, which every build has; the SSSE3 builds regroup the
 // interleaved taps with pshufb and form the pair sums with phaddd, the
-// SSE4.1 builds clamp with pminsd. The results are the same in every build.
+// SSE4.1 builds clamp with pminsd and pmaxsd and multiply with pmulld. The
+// results are the same in every build.
 #ifndef QMV_WARP_KERNELS_CUBIC_U8_H
 #define QMV_WARP_KERNELS_CUBIC_U8_H
 
@@ -103,8 +112,8 @@ inline __m128i cubic_u8_not_below_zero(__m128i a) {
 }
 
 // cubic_tap_base in four lanes, for v below 2^22 (or NaN): v - 1 is exact
-// from 1 up (and in [-1, 0) below 1, which gives 0 as well), so the base is
-// trunc(v - 1) kept to 0 .. vMax - 3.
+// from 1 up, and negative below 1, where the base is 0 as well; so the base
+// is trunc(v - 1) kept to 0 .. vMax - 3.
 inline __m128i cubic_u8_tap_base4(__m128 v, __m128i baseLast) {
     const __m128i below = _mm_cvttps_epi32(_mm_sub_ps(v, _mm_set1_ps(1.0f)));
     return cubic_u8_min(cubic_u8_not_below_zero(below), baseLast);
@@ -249,8 +258,9 @@ inline void cubic_u8_tap_pairs(__m128i bytes, __m128i& taps01, __m128i& taps23) 
 #endif
 }
 
-// One interleaved row's taps, whose first sample is at p: 16 bytes when
-// `wide` says the row holds them, else exactly 4 * kPixelBytes.
+// One interleaved row's taps, whose first sample is at p: 16 bytes (always
+// for 4-byte pixels, for 3-byte ones when `wide` says the row holds them),
+// else exactly 12.
 template <int32_t kPixelBytes>
 inline __m128i cubic_u8_row_taps(const unsigned char* p, bool wide) {
     if constexpr (kPixelBytes == 4) {
@@ -301,8 +311,8 @@ inline __m128i cubic_u8_pack3(__m128i bytes) {
 
 // Samples positions into destination pixels of one layout. `one` samples
 // position r; `taps` prepares four positions and `four` then samples them
-// into pixels r .. r + 3, or, when one of them is skipped (or the source's
-// tap offsets do not fit 32 bits), has `one` take them from xs and ys.
+// into pixels r .. r + 3, or, when one of them is skipped (or the lanes do
+// not serve the source), has `one` take them from xs and ys.
 template <int32_t L>
 struct CubicU8Sampler {
     using Lay = Layout<L>;
@@ -350,7 +360,7 @@ struct CubicU8Sampler {
             const unsigned char* const origin = source.at(0, 0, 0);
             __m128i v[4];
             for (int n = 0; n < 4; ++n) {
-                const bool wide = L == layout_3ch && (t.narrow >> n & 1) == 0;
+                const bool wide = L != layout_3ch || (t.narrow >> n & 1) == 0;
                 v[n] = cubic_u8_pixel_channels<kPixelBytes>(origin + t.offset[n], step, t.k[n] & 0xffff, t.k[n] >> 16,
                                                             wide);
             }

@@ -323,9 +323,10 @@ TEST(CubicPositions, NarrowingMatchesTheRangeTestedConversion) {
 }
 
 // The row walk of the reference: base, span start and the additions, each
-// a double operation in that order, narrowed; every pixel sampled.
+// a double operation in that order, narrowed; every pixel sampled when
+// `sampled`.
 void reference_kernel(const WarpImage& src, WarpImage& dst, int32_t yFirst, const std::vector<WarpRowSpan>& spans,
-                      const AffineCoeffs& m, SourceLimits limits, std::vector<float>& scratch) {
+                      const AffineCoeffs& m, SourceLimits limits, std::vector<float>& scratch, bool sampled = true) {
     double bx = static_cast<double>(yFirst) * m.c1 + m.c2;
     double by = static_cast<double>(yFirst) * m.c4 + m.c5;
     const Bounds b{-1, -1, limits.xMax + 1, limits.yMax + 1, limits.xMax, limits.yMax};
@@ -342,8 +343,9 @@ void reference_kernel(const WarpImage& src, WarpImage& dst, int32_t yFirst, cons
                 y += m.c3;
             }
             const int32_t row = yFirst + static_cast<int32_t>(i);
-            for (int32_t j = 0; j < n; ++j)
+            for (int32_t j = 0; j < n && sampled; ++j) {
                 reference_sample(src, dst, span.first + j, row, scratch[j], scratch[n + j], b);
+            }
         }
         bx += m.c1;
         by += m.c4;
@@ -416,6 +418,35 @@ TEST_P(CubicU8Kernels, WalkAndSamplesMatchTheReference) {
                 ASSERT_TRUE(dst.same_bytes(expected));
                 ASSERT_EQ(memcmp(scratch.data(), want_scratch.data(), scratch.size() * sizeof(float)), 0);
             }
+        }
+    }
+}
+
+// A source narrower or lower than four pixels has no block of taps: the
+// kernels walk its positions into the scratch row as usual, and neither
+// they nor the samplers read anything (the sanitizers watch the exactly
+// sized source) or write anything.
+TEST_P(CubicU8Kernels, SourcesSmallerThanTheTapsAreWalkedButNotSampled) {
+    const SourceCase sizes[] = {{3, 5}, {5, 3}, {2, 2}, {1, 7}, {7, 1}, {3, 3}};
+    const AffineCoeffs m{0.5, 0.125, 0.25, 0.0625, 0.5, 0.25};
+    for (int32_t layout : kLayouts) {
+        for (const SourceCase& size : sizes) {
+            SCOPED_TRACE(::testing::Message() << testing::layout_name(layout) << " " << size.w << "x" << size.h);
+            WarpImage src = u8_image(layout, size.w, size.h, 0x11);
+            WarpImage dst = u8_image(layout, 9, 2, 0x77);
+            const WarpImage before = dst;
+            const std::vector<WarpRowSpan> spans = {{0, 8}, {2, 6}};
+            std::vector<float> scratch(18, -7.0f), want_scratch = scratch;
+            reference_kernel(src, dst, 0, spans, m, {size.w - 1, size.h - 1}, want_scratch, false);
+            KernelDestination d(dst, 0);
+            testing::table_kernel(build.index, type_u8, layout, cubic)(
+                src.arg(), d.arg, src.step, dst.step, 0, 1, spans.data(), &m, {size.w - 1, size.h - 1}, scratch.data());
+            EXPECT_TRUE(dst.same_bytes(before));
+            EXPECT_EQ(memcmp(scratch.data(), want_scratch.data(), scratch.size() * sizeof(float)), 0);
+            // The sampler alone, on the same positions.
+            testing::call_sampler(build.index, type_u8, layout, testing::U16Form::of_build, src.arg(), src.step, d.arg,
+                                  scratch.data(), scratch.data() + 5, 5, testing::kernel_bounds(size.w, size.h));
+            EXPECT_TRUE(dst.same_bytes(before));
         }
     }
 }
