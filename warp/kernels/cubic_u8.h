@@ -56,6 +56,7 @@
 #include <stdint.h>
 #include <string.h>
 #if defined(__SSSE3__)
+#include <pmmintrin.h>
 #include <tmmintrin.h>
 #endif
 #if defined(__SSE4_1__)
@@ -188,6 +189,16 @@ inline __m128i cubic_u8_quad(uint32_t k) {
     return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cubic_q14_quads.at[k].w));
 }
 
+// The same weights in both 64-bit halves.
+inline __m128i cubic_u8_quad_twice(uint32_t k) {
+    const __m128i q = cubic_u8_quad(k);
+#if defined(__SSSE3__)
+    return _mm_castpd_si128(_mm_movedup_pd(_mm_castsi128_pd(q)));
+#else
+    return _mm_unpacklo_epi64(q, q);
+#endif
+}
+
 // [a0 + a1, a2 + a3, b0 + b1, b2 + b3].
 inline __m128i cubic_u8_pair_sums(__m128i a, __m128i b) {
 #if defined(__SSSE3__)
@@ -209,13 +220,19 @@ inline int32_t cubic_u8_load4(const unsigned char* p) {
 // Row values 0..3 of one pixel of one plane, whose tap 0 of row 0 is at p,
 // with x weights of index kx.
 inline __m128i cubic_u8_rows_1ch(const unsigned char* p, ptrdiff_t step, uint32_t kx) {
+#if defined(__SSE4_1__)
+    __m128i taps = _mm_cvtsi32_si128(cubic_u8_load4(p));
+    taps = _mm_insert_epi32(taps, cubic_u8_load4(p + step), 1);
+    taps = _mm_insert_epi32(taps, cubic_u8_load4(p + 2 * step), 2);
+    taps = _mm_insert_epi32(taps, cubic_u8_load4(p + 3 * step), 3);
+#else
     const __m128i r0 = _mm_cvtsi32_si128(cubic_u8_load4(p));
     const __m128i r1 = _mm_cvtsi32_si128(cubic_u8_load4(p + step));
     const __m128i r2 = _mm_cvtsi32_si128(cubic_u8_load4(p + 2 * step));
     const __m128i r3 = _mm_cvtsi32_si128(cubic_u8_load4(p + 3 * step));
     const __m128i taps = _mm_unpacklo_epi64(_mm_unpacklo_epi32(r0, r1), _mm_unpacklo_epi32(r2, r3));
-    const __m128i q = cubic_u8_quad(kx);
-    const __m128i wx = _mm_unpacklo_epi64(q, q);
+#endif
+    const __m128i wx = cubic_u8_quad_twice(kx);
     const __m128i zero = _mm_setzero_si128();
     const __m128i upper = _mm_madd_epi16(_mm_unpacklo_epi8(taps, zero), wx);
     const __m128i lower = _mm_madd_epi16(_mm_unpackhi_epi8(taps, zero), wx);
