@@ -11,6 +11,7 @@
 
 #include "warp/build.h"
 #include "warp/kernels/cubic_sampling.h"
+#include "warp/kernels/cubic_u8.h"
 #include "warp/pixel_formats.h"
 
 QMV_BUILD_BEGIN
@@ -21,8 +22,10 @@ QMV_BUILD_BEGIN
     void cubic_sample_row_##type##_##layout(QMV_CUBIC_SAMPLER_PARAMS) {                         \
         cubic_sample_row_layout<type_##type, layout_##layout, variant>(QMV_CUBIC_SAMPLER_ARGS); \
     }
-#define QMV_DEFINE_SAMPLERS_OF_LAYOUT(unused, layout, ...) \
-    QMV_DEFINE_LAYOUT_SAMPLER(u8, layout, kBuildVariant)   \
+#define QMV_DEFINE_SAMPLERS_OF_LAYOUT(unused, layout, ...)                          \
+    void cubic_sample_row_u8_##layout(QMV_CUBIC_SAMPLER_PARAMS) {                   \
+        cubic_sample_row_u8<layout_##layout>(QMV_CUBIC_SAMPLER_ARGS);               \
+    }                                                                               \
     QMV_DEFINE_LAYOUT_SAMPLER(u16, layout, ArithVariant::vector)
 
 #define QMV_CUBIC_SAMPLER_PARAMS                                                                           \

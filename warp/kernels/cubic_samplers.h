@@ -27,7 +27,9 @@ namespace QMV_DECLARING_BUILD {
 // (xs[r], ys[r]) into destination pixels 0..n-1. src and dst are the address
 // of pixel (0, 0) and of the pixel of position 0, or arrays of plane
 // addresses. Positions outside [xLo, xHi] x [yLo, yHi] leave their pixel
-// untouched; xMax and yMax (at least 3) are the last source column and row.
+// untouched; xMax and yMax are the last source column and row. A source
+// narrower or lower than 4 pixels (xMax or yMax below 3) is left unread and
+// nothing is written.
 #define QMV_CUBIC_SAMPLER_PARAMS                                                                           \
     const void* src, int32_t srcStep, void* dst, const float* xs, const float* ys, int32_t n, int32_t xLo, \
         int32_t yLo, int32_t xHi, int32_t yHi, int32_t xMax, int32_t yMax

@@ -4,7 +4,9 @@
 // their instances.
 //
 //   cubic_tap_base              first of the four taps of one axis
-//   cubic_sample_row_u8_rows    Q14 table weights, integer arithmetic (u8)
+//   cubic_u8_pixel              one u8 position: Q14 table weights, integer
+//                               arithmetic (the u8 samplers, four positions
+//                               at a time, are in warp/kernels/cubic_u8.h)
 //   cubic_sample_row_float      per-position polynomial weights in single
 //                               precision (f32, u16)
 //   U16CubicArith               which polynomial form and column sum a u16
@@ -16,8 +18,8 @@
 // untouched; every other position is sampled from taps that lie inside the
 // source, whatever the position: the tap base is clamped to 0..xMax - 3 (a
 // position at exactly -1 uses base 0, like the rest of the left margin) and
-// the u8 table index to 0..1536. The callers guarantee a source of at least
-// 4 x 4 pixels.
+// the u8 table index to 0..1536. A source smaller than 4 x 4 pixels (which
+// the callers exclude) gets nothing read and nothing written.
 //
 // Every single-precision operation is its own rounding step in the order
 // written; the u16 results of the two build variants differ exactly where
@@ -45,6 +47,10 @@ inline int32_t cubic_tap_base(float v, int32_t vMax) {
     if (base < 0) base = 0;
     return base;
 }
+
+// A source narrower or lower than the four taps has no 4 x 4 block to read:
+// the samplers then write nothing.
+inline bool source_lacks_taps(int32_t xMax, int32_t yMax) { return xMax < 3 || yMax < 3; }
 
 // Table index of a distance d from tap 0: 512*d (exact) to nearest, ties to
 // even, kept inside the table for positions in the one-pixel margin.
@@ -81,33 +87,42 @@ inline uint8_t cubic_q14_column(const int32_t row[4], const CubicQ14Weights& w) 
     return static_cast<uint8_t>(result);
 }
 
+// The skip bounds of a sampler call as single-precision values, and the
+// last source column and row.
+struct CubicBounds {
+    float xLo, yLo, xHi, yHi;
+    int32_t xMax, yMax;
+};
+
+inline CubicBounds cubic_bounds(int32_t xLo, int32_t yLo, int32_t xHi, int32_t yHi, int32_t xMax, int32_t yMax) {
+    return {static_cast<float>(xLo), static_cast<float>(yLo), static_cast<float>(xHi), static_cast<float>(yHi),
+            xMax, yMax};
+}
+
+inline bool cubic_skips(float x, float y, const CubicBounds& b) {
+    return x < b.xLo || y < b.yLo || x > b.xHi || y > b.yHi;
+}
+
+// One u8 position (x, y) into destination pixel r: every channel, or every
+// plane, unless the position is skipped.
 template <int32_t L>
-static inline void cubic_sample_row_u8_rows(const void* src, int32_t srcStep, void* dst, const float* xs,
-                                            const float* ys, int32_t n, int32_t xLo, int32_t yLo, int32_t xHi,
-                                            int32_t yHi, int32_t xMax, int32_t yMax) {
+inline void cubic_u8_pixel(const SourcePixels<uint8_t, L>& source, const DestinationRow<uint8_t, L>& out,
+                           ptrdiff_t r, float x, float y, const CubicBounds& b) {
     using Lay = Layout<L>;
     // Bytes from one tap to the next.
     constexpr ptrdiff_t kTap = Lay::kPlanar ? 1 : Lay::kSamplesPerPixel;
-    if (n <= 0) return;
-    const SourcePixels<uint8_t, L> source(src, srcStep);
-    const DestinationRow<uint8_t, L> out(dst);
-    const float fxLo = static_cast<float>(xLo), fyLo = static_cast<float>(yLo);
-    const float fxHi = static_cast<float>(xHi), fyHi = static_cast<float>(yHi);
-    for (int32_t r = 0; r < n; ++r) {
-        const float x = xs[r], y = ys[r];
-        if (x < fxLo || y < fyLo || x > fxHi || y > fyHi) continue;
-        const int32_t x0 = cubic_tap_base(x, xMax);
-        const int32_t y0 = cubic_tap_base(y, yMax);
-        const CubicQ14Weights wx = cubic_q14_weights(cubic_table_index(x - static_cast<float>(x0)));
-        const CubicQ14Weights wy = cubic_q14_weights(cubic_table_index(y - static_cast<float>(y0)));
-        for (int32_t c = 0; c < Lay::kChannels; ++c) {
-            const unsigned char* p = source.at(c, x0, y0);
-            int32_t row[4];
-            for (int32_t i = 0; i < 4; ++i, p += source.step) {
-                row[i] = cubic_q14_row(p[0], p[kTap], p[2 * kTap], p[3 * kTap], wx);
-            }
-            out.store(c, r, cubic_q14_column(row, wy));
+    if (cubic_skips(x, y, b)) return;
+    const int32_t x0 = cubic_tap_base(x, b.xMax);
+    const int32_t y0 = cubic_tap_base(y, b.yMax);
+    const CubicQ14Weights wx = cubic_q14_weights(cubic_table_index(x - static_cast<float>(x0)));
+    const CubicQ14Weights wy = cubic_q14_weights(cubic_table_index(y - static_cast<float>(y0)));
+    for (int32_t c = 0; c < Lay::kChannels; ++c) {
+        const unsigned char* p = source.at(c, x0, y0);
+        int32_t row[4];
+        for (int32_t i = 0; i < 4; ++i, p += source.step) {
+            row[i] = cubic_q14_row(p[0], p[kTap], p[2 * kTap], p[3 * kTap], wx);
         }
+        out.store(c, r, cubic_q14_column(row, wy));
     }
 }
 
@@ -161,7 +176,7 @@ static inline void cubic_sample_row_float(const void* src, int32_t srcStep, void
                                           const float* ys, int32_t n, int32_t xLo, int32_t yLo, int32_t xHi,
                                           int32_t yHi, int32_t xMax, int32_t yMax, int32_t pixelStride,
                                           int32_t count) {
-    if (n <= 0) return;
+    if (n <= 0 || source_lacks_taps(xMax, yMax)) return;
     constexpr ptrdiff_t kSize = static_cast<ptrdiff_t>(sizeof(T));
     const ptrdiff_t step = srcStep;
     const ptrdiff_t pixel = kPlanar ? kSize : pixelStride * kSize;
@@ -185,12 +200,11 @@ static inline void cubic_sample_row_float(const void* src, int32_t srcStep, void
         memcpy(&v, p, sizeof v);
         return static_cast<float>(v);
     };
-    const float fxLo = static_cast<float>(xLo), fyLo = static_cast<float>(yLo);
-    const float fxHi = static_cast<float>(xHi), fyHi = static_cast<float>(yHi);
+    const CubicBounds b = cubic_bounds(xLo, yLo, xHi, yHi, xMax, yMax);
     const float offset = cubic_weight_table.cubic_poly_coeffs.tap_offset[0];
     for (int32_t r = 0; r < n; ++r) {
         const float x = xs[r], y = ys[r];
-        if (x < fxLo || y < fyLo || x > fxHi || y > fyHi) continue;
+        if (cubic_skips(x, y, b)) continue;
         const int32_t x0 = cubic_tap_base(x, xMax);
         const int32_t y0 = cubic_tap_base(y, yMax);
         const float tx = (x - static_cast<float>(x0)) - offset;
@@ -234,19 +248,18 @@ struct U16CubicArith {
 };
 
 // The f32 samplers (all builds) and the u16 samplers of layout L in variant
-// V, with the layout's stride and channel or plane count.
+// V, with the layout's stride and channel or plane count (the u8 samplers:
+// cubic_sample_row_u8 in warp/kernels/cubic_u8.h).
 template <int32_t TypeGroup, int32_t L, ArithVariant V>
 static inline void cubic_sample_row_layout(const void* src, int32_t srcStep, void* dst, const float* xs,
                                            const float* ys, int32_t n, int32_t xLo, int32_t yLo, int32_t xHi,
                                            int32_t yHi, int32_t xMax, int32_t yMax) {
     using Lay = Layout<L>;
-    if constexpr (TypeGroup == type_u8) {
-        cubic_sample_row_u8_rows<L>(src, srcStep, dst, xs, ys, n, xLo, yLo, xHi, yHi, xMax, yMax);
-    } else if constexpr (TypeGroup == type_f32) {
+    if constexpr (TypeGroup == type_f32) {
         cubic_sample_row_float<float, CubicWeightForm::polynomial, CubicColumnSum::even_odd, Lay::kPlanar>(
             src, srcStep, dst, xs, ys, n, xLo, yLo, xHi, yHi, xMax, yMax, Lay::kSamplesPerPixel, Lay::kChannels);
     } else {
-        static_assert(TypeGroup == type_u16, "cubic samplers serve u8, f32 and u16");
+        static_assert(TypeGroup == type_u16, "float samplers serve f32 and u16");
         using Arith = U16CubicArith<V, L>;
         cubic_sample_row_float<uint16_t, Arith::kForm, Arith::kSum, Lay::kPlanar>(
             src, srcStep, dst, xs, ys, n, xLo, yLo, xHi, yHi, xMax, yMax, Lay::kSamplesPerPixel, Lay::kChannels);
