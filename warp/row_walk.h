@@ -1,11 +1,25 @@
 // The row walk of the warp row kernels: rows yFirst..yLast, each span from
 // first to last, the inverse map evaluated by additions only.
 //
+//   RowBases, span_start     the row bases and the start of a span, the two
+//                            pieces every walk is made of
+//   walk_spans               every pixel of every span, one at a time
+//   walk_span_runs           the same positions, handed over in runs
+//   WalkBounds, walked_position_bounds
+//                            where a walk can have got to after n additions,
+//                            for deciding about a row from its ends
+//
 // The row base starts at (yFirst*c1 + c2, yFirst*c4 + c5) and gains
 // (c1, c4) after every row, empty rows included; the position of pixel
 // `first` is (first*c0 + base.x, first*c3 + base.y), then it gains (c0, c3)
 // per pixel. Each product and sum is its own double operation in exactly
 // this order: the positions, and so the results, depend on it.
+//
+// Along one span the positions of an axis are monotone: fl(s + d) is never
+// below s for d >= 0 and never above it for d <= 0, and infinities stay
+// where they are. Whatever a monotone rule makes of a position (a cell, a
+// test against the image), the pixels between the span's ends lie between
+// what it makes of the ends.
 //
 // The engines keep the positions inside the source rectangle up to
 // rounding, but a map that shrinks a region far below one pixel magnifies
@@ -15,6 +29,7 @@
 #ifndef QMV_WARP_ROW_WALK_H
 #define QMV_WARP_ROW_WALK_H
 
+#include <math.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -22,6 +37,39 @@
 #include "warp/contract.h"
 
 QMV_BUILD_BEGIN
+
+// The bases of rows yFirst, yFirst + 1, ...: next() moves to the next row.
+struct RowBases {
+    double x, y;
+    double step_x, step_y;
+
+    RowBases(const AffineCoeffs& m, int32_t yFirst)
+        : x(static_cast<double>(yFirst) * m.c1 + m.c2),
+          y(static_cast<double>(yFirst) * m.c4 + m.c5),
+          step_x(m.c1),
+          step_y(m.c4) {}
+
+    void next() {
+        x += step_x;
+        y += step_y;
+    }
+};
+
+// The position of pixel `first` of the row with base `base`; with kBiased,
+// `start_bias` is then added to both coordinates.
+struct SpanStart {
+    double x, y;
+};
+template <bool kBiased>
+inline SpanStart span_start(const AffineCoeffs& m, const RowBases& base, int32_t first, double start_bias) {
+    double sx = static_cast<double>(first) * m.c0 + base.x;
+    double sy = static_cast<double>(first) * m.c3 + base.y;
+    if constexpr (kBiased) {
+        sx = sx + start_bias;
+        sy = sy + start_bias;
+    }
+    return {sx, sy};
+}
 
 // Calls pixel(row, x, sx, sy) for every pixel of every span. `start_bias`
 // is added once to the start of each span, after the base (nearest kernels
@@ -31,26 +79,21 @@ inline void walk_spans(Row& row, int32_t dstStep, int32_t yFirst, int32_t yLast,
                        const AffineCoeffs* inverse, double start_bias, PixelFn&& pixel) {
     if (static_cast<int64_t>(yLast) - yFirst < 0) return;
     const AffineCoeffs m = *inverse;
-    double base_x = static_cast<double>(yFirst) * m.c1 + m.c2;
-    double base_y = static_cast<double>(yFirst) * m.c4 + m.c5;
+    RowBases base(m, yFirst);
     const int64_t rows = static_cast<int64_t>(yLast) - yFirst + 1;
     for (int64_t i = 0; i < rows; ++i) {
         const WarpRowSpan span = spans[i];
         if (span.last >= span.first) {
-            double sx = static_cast<double>(span.first) * m.c0 + base_x;
-            double sy = static_cast<double>(span.first) * m.c3 + base_y;
-            if constexpr (kBiased) {
-                sx = sx + start_bias;
-                sy = sy + start_bias;
-            }
+            const SpanStart start = span_start<kBiased>(m, base, span.first, start_bias);
+            double sx = start.x;
+            double sy = start.y;
             for (int64_t x = span.first; x <= span.last; ++x) {
                 pixel(row, static_cast<ptrdiff_t>(x), sx, sy);
                 sx += m.c0;
                 sy += m.c3;
             }
         }
-        base_x += m.c1;
-        base_y += m.c4;
+        base.next();
         row.next_row(dstStep);
     }
 }
@@ -65,20 +108,16 @@ inline void walk_span_runs(Row& row, int32_t dstStep, int32_t yFirst, int32_t yL
                            const AffineCoeffs* inverse, double start_bias, RunFn&& run) {
     if (static_cast<int64_t>(yLast) - yFirst < 0) return;
     const AffineCoeffs m = *inverse;
-    double base_x = static_cast<double>(yFirst) * m.c1 + m.c2;
-    double base_y = static_cast<double>(yFirst) * m.c4 + m.c5;
+    RowBases base(m, yFirst);
     const int64_t rows = static_cast<int64_t>(yLast) - yFirst + 1;
     alignas(32) double sx_run[kRun];
     alignas(32) double sy_run[kRun];
     for (int64_t i = 0; i < rows; ++i) {
         const WarpRowSpan span = spans[i];
         if (span.last >= span.first) {
-            double sx = static_cast<double>(span.first) * m.c0 + base_x;
-            double sy = static_cast<double>(span.first) * m.c3 + base_y;
-            if constexpr (kBiased) {
-                sx = sx + start_bias;
-                sy = sy + start_bias;
-            }
+            const SpanStart start = span_start<kBiased>(m, base, span.first, start_bias);
+            double sx = start.x;
+            double sy = start.y;
             for (int64_t x = span.first; x <= span.last; x += kRun) {
                 const int64_t left = static_cast<int64_t>(span.last) - x + 1;
                 const int32_t count = left < kRun ? static_cast<int32_t>(left) : kRun;
@@ -91,10 +130,31 @@ inline void walk_span_runs(Row& row, int32_t dstStep, int32_t yFirst, int32_t yL
                 run(row, static_cast<ptrdiff_t>(x), count, sx_run, sy_run);
             }
         }
-        base_x += m.c1;
-        base_y += m.c4;
+        base.next();
         row.next_row(dstStep);
     }
+}
+
+// Bounds of the position a walk reaches from `start` after `additions`
+// additions of `step`: low <= reached <= high, unless a bound is not a
+// finite number (then there is no bound). The estimate start +
+// additions*step is off from the walk by at most one half unit in the last
+// place of every sum on the way, each at most |start| + additions*|step| in
+// size (relatively more by a factor below 1 + 2^-20 for any int32 span),
+// plus the estimate's own two roundings: under (2*additions + 1) units of
+// 2^-53 of that size, or 2^-1074 each below the normal range. The room
+// below is 8*(additions + 3) such units of the size plus one, several
+// times that, and stays so after its own roundings and those of the two
+// sums it goes into.
+struct WalkBounds {
+    double low, high;
+};
+inline WalkBounds walked_position_bounds(double start, double step, int64_t additions) {
+    const double k = static_cast<double>(additions);
+    const double reach = start + k * step;
+    const double size = fabs(start) + k * fabs(step);
+    const double room = (size + 1.0) * ((k + 3.0) * 0x1p-50);
+    return {reach - room, reach + room};
 }
 
 QMV_BUILD_END
