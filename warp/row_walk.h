@@ -5,6 +5,9 @@
 //                            pieces every walk is made of
 //   walk_spans               every pixel of every span, one at a time
 //   walk_span_runs           the same positions, handed over in runs
+//   SpanInFlight, walk_row_pairs, walk_rest
+//                            the same positions, two rows in flight: the
+//                            rows come in pairs and a kernel walks both
 //   WalkBounds, walked_position_bounds
 //                            where a walk can have got to after n additions,
 //                            for deciding about a row from its ends
@@ -29,6 +32,7 @@
 #ifndef QMV_WARP_ROW_WALK_H
 #define QMV_WARP_ROW_WALK_H
 
+#include <emmintrin.h>
 #include <math.h>
 #include <stddef.h>
 #include <stdint.h>
@@ -133,6 +137,74 @@ inline void walk_span_runs(Row& row, int32_t dstStep, int32_t yFirst, int32_t yL
         base.next();
         row.next_row(dstStep);
     }
+}
+
+// The part of a span still to be walked while its row is in flight: the
+// destination row, the next pixel, how many pixels are left (0 for an empty
+// span) and the next pixel's position, x in the low lane and y in the high
+// lane of one vector. A lane adds as the scalar walk does, so adding `step`
+// (c0, c3) once per pixel gives the very positions of walk_spans.
+template <class Row>
+struct SpanInFlight {
+    Row row;
+    ptrdiff_t x;
+    int64_t left;
+    __m128d at;
+
+    // Moves on by n pixels whose positions the caller has formed from `at`
+    // by the same additions, ending at `next`.
+    void advance(int64_t n, __m128d next) {
+        x += static_cast<ptrdiff_t>(n);
+        left -= n;
+        at = next;
+    }
+};
+
+// The walk with two rows in flight: calls pair(a, b, step) for rows
+// yFirst, yFirst + 1, then the next two, and so on (a last row alone comes
+// with an empty b), `step` being (c0, c3). The call walks every pixel of
+// both spans, one addition of `step` per pixel; with two rows' chains of
+// additions in step with each other, neither waits on the other's.
+template <bool kBiased, class Row, class PairFn>
+inline void walk_row_pairs(Row& row, int32_t dstStep, int32_t yFirst, int32_t yLast, const WarpRowSpan* spans,
+                           const AffineCoeffs* inverse, double start_bias, PairFn&& pair) {
+    if (static_cast<int64_t>(yLast) - yFirst < 0) return;
+    const AffineCoeffs m = *inverse;
+    const __m128d step = _mm_set_pd(m.c3, m.c0);
+    RowBases base(m, yFirst);
+    const int64_t rows = static_cast<int64_t>(yLast) - yFirst + 1;
+    const auto in_flight = [&](const Row& at_row, WarpRowSpan span) {
+        const SpanStart start = span_start<kBiased>(m, base, span.first, start_bias);
+        const int64_t left = span.last >= span.first ? static_cast<int64_t>(span.last) - span.first + 1 : 0;
+        return SpanInFlight<Row>{at_row, static_cast<ptrdiff_t>(span.first), left, _mm_set_pd(start.y, start.x)};
+    };
+    for (int64_t i = 0; i < rows; i += 2) {
+        SpanInFlight<Row> a = in_flight(row, spans[i]);
+        base.next();
+        row.next_row(dstStep);
+        if (i + 1 < rows) {
+            SpanInFlight<Row> b = in_flight(row, spans[i + 1]);
+            base.next();
+            row.next_row(dstStep);
+            pair(a, b, step);
+        } else {
+            SpanInFlight<Row> none{a.row, 0, 0, a.at};
+            pair(a, none, step);
+        }
+    }
+}
+
+// Walks what is left of a span pixel by pixel: pixel(row, x, position,
+// more), `more` true when the span goes on after x (only then may the
+// pixel's stores reach into pixel x + 1, which is written after it).
+template <class Row, class PixelFn>
+inline void walk_rest(SpanInFlight<Row>& span, __m128d step, PixelFn&& pixel) {
+    __m128d at = span.at;
+    for (int64_t k = 0; k < span.left; ++k) {
+        pixel(span.row, span.x + static_cast<ptrdiff_t>(k), at, k + 1 < span.left);
+        at = _mm_add_pd(at, step);
+    }
+    span.advance(span.left, at);
 }
 
 // Bounds of the position a walk reaches from `start` after `additions`
