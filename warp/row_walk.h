@@ -20,9 +20,9 @@
 //
 // Along one span the positions of an axis are monotone: fl(s + d) is never
 // below s for d >= 0 and never above it for d <= 0, and infinities stay
-// where they are. Whatever a monotone rule makes of a position (a cell, a
-// test against the image), the pixels between the span's ends lie between
-// what it makes of the ends.
+// where they are. So whatever a monotone rule makes of the positions (a
+// cell, a test against an interval), the pixels between a span's ends get
+// values between those of the ends.
 //
 // The engines keep the positions inside the source rectangle up to
 // rounding, but a map that shrinks a region far below one pixel magnifies
@@ -210,14 +210,14 @@ inline void walk_rest(SpanInFlight<Row>& span, __m128d step, PixelFn&& pixel) {
 // Bounds of the position a walk reaches from `start` after `additions`
 // additions of `step`: low <= reached <= high, unless a bound is not a
 // finite number (then there is no bound). The estimate start +
-// additions*step is off from the walk by at most one half unit in the last
-// place of every sum on the way, each at most |start| + additions*|step| in
-// size (relatively more by a factor below 1 + 2^-20 for any int32 span),
-// plus the estimate's own two roundings: under (2*additions + 1) units of
-// 2^-53 of that size, or 2^-1074 each below the normal range. The room
-// below is 8*(additions + 3) such units of the size plus one, several
-// times that, and stays so after its own roundings and those of the two
-// sums it goes into.
+// additions*step differs from the walk by the walk's roundings, each at
+// most half a unit in the last place of a sum no larger than
+// size = |start| + additions*|step| (to a factor below 1 + 2^-20 for any
+// span of int32 pixels), and by its own two roundings: in all by less than
+// (2*additions + 1) * 2^-53 * size. The room, 8*(additions + 3) * 2^-53 *
+// (size + 1), is several times that, also after its own roundings and
+// those of the two sums it goes into; the 1 covers sums below the normal
+// range.
 struct WalkBounds {
     double low, high;
 };

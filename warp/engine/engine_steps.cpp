@@ -65,7 +65,7 @@ bool walk_leaves_the_image(SpanStart start, const AffineCoeffs& m, int64_t pixel
 // Empties each row in which cell() of a position of the kernel's walk (with
 // its start bias when kBiased) leaves the image. Rows are settled from
 // their ends; only a row whose last position lies too close to the edge of
-// the cells for the bounds (within about 1e-9 pixel on a page) or beyond
+// the cells for the bounds (within about 1e-8 pixel on a page) or beyond
 // int32 is walked.
 template <bool kBiased, class CellFn>
 void empty_rows_leaving_the_image(WarpRowSpan* spans, int32_t yFirst, int32_t yLast, const AffineCoeffs* inverse,
