@@ -194,9 +194,9 @@ inline void copy_pair_by_offsets(const unsigned char* source, SpanInFlight<Row>&
     int64_t k = 0;
     for (; k + kNearestFetchEvery <= n; k += kNearestFetchEvery) {
         const CellOffsets first = copy_one(k);
-        const uintptr_t origin = reinterpret_cast<uintptr_t>(source);
-        _mm_prefetch(reinterpret_cast<const char*>(origin + static_cast<uintptr_t>(first.a + lead)), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(origin + static_cast<uintptr_t>(first.b + lead)), _MM_HINT_T0);
+        const uintptr_t ahead = reinterpret_cast<uintptr_t>(source) + static_cast<uintptr_t>(lead);
+        _mm_prefetch(reinterpret_cast<const char*>(ahead + static_cast<uintptr_t>(first.a)), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(ahead + static_cast<uintptr_t>(first.b)), _MM_HINT_T0);
         for (int32_t j = 1; j < kNearestFetchEvery; ++j) copy_one(k + j);
     }
     for (; k < n; ++k) copy_one(k);
