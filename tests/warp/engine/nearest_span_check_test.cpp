@@ -1,8 +1,9 @@
-// The engines' check of nearest spans settles most rows from their ends. It
-// must empty exactly the rows the walk over every position empties: that
-// walk is kept here as the reference, and both run on random maps, among
-// them maps that shrink far below a pixel, rows ending within rounding of
-// the edge of the cells, positions far outside and beyond int32.
+// The engines' check of nearest spans (rows_keep_nearest_cells_inside): the
+// rows it empties on a hand-worked map, and on random maps exactly the rows
+// the walk over every position empties. It settles most rows from their
+// ends; the walk is kept here as the reference, and the maps include ones
+// that shrink far below a pixel, rows ending within rounding of the edge
+// of the cells, positions far outside and beyond int32.
 #include <emmintrin.h>
 #include <gtest/gtest.h>
 #include <math.h>
@@ -12,11 +13,10 @@
 #include <vector>
 
 #include "tests/support/builds.h"
+#include "tests/support/fixtures.h"
 
 namespace qmv {
 namespace {
-
-using testing::runnable_builds;
 
 // The cell rules, as the processor's conversions give them (out of range
 // and NaN: INT32_MIN).
@@ -175,7 +175,49 @@ private:
     std::mt19937 rng_;
 };
 
-TEST(NearestSpanCheck, EmptiesTheRowsTheWalkOverEveryPositionEmpties) {
+class NearestSpanCheck : public testing::PerBuild {};
+QMV_INSTANTIATE_PER_BUILD(NearestSpanCheck);
+
+// The engines' check of nearest spans: a row in which some pixel's cell
+// leaves the image is emptied, every other row is kept as it was. The rows
+// of this map run along x from sx = -1.6 + 0.7y in steps of 1.1 on row y.
+TEST_P(NearestSpanCheck, EmptiesExactlyTheRowsWhoseCellsLeaveTheImage) {
+    const AffineCoeffs inverse{1.1, 0.7, -1.6, 0, 1, 0};
+    struct Case {
+        const char* what;
+        int32_t format;
+        int32_t first, last;  // the same columns on every row
+        bool sse2_kept[4], vector_kept[4];
+    };
+    const Case cases[] = {
+        // u8 (cells trunc(s + 0.5)), xMax 2: row 0 starts at -1.6 (cell -1); row 1 runs
+        // -0.9, 0.2, 1.3 (cells 0, 0, 1); row 2 runs -0.2, 0.9, 2.0 (0, 1, 2); row 3 runs
+        // 0.5, 1.6, 2.7 (1, 2, 3).
+        {"u8 1ch", 0, 0, 2, {false, true, true, false}, {false, true, true, false}},
+        // f64: SSE2 trunc(s + 0.5) as above; vector round half even: -1.6 gives -2, -0.9
+        // gives -1 (row 1 out), 0.5 gives 0 and 2.7 gives 3.
+        {"f64 1ch", 24, 0, 2, {false, true, true, false}, {false, false, true, false}},
+        // Columns 1..2 only: row 0 runs -0.5, 0.6 (cells 0, 1).
+        {"u8 1ch, columns 1..2", 0, 1, 2, {true, true, true, false}, {true, true, true, false}},
+    };
+    const auto check = QMV_PER_BUILD(rows_keep_nearest_cells_inside);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<WarpRowSpan> spans(4, WarpRowSpan{c.first, c.last});
+        check[build.index](c.format, spans.data(), 0, 3, &inverse, SourceLimits{2, 5});
+        const bool* kept = build.index == 0 ? c.sse2_kept : c.vector_kept;
+        for (int32_t y = 0; y < 4; ++y) {
+            if (kept[y]) {
+                EXPECT_EQ(spans[y].first, c.first) << y;
+                EXPECT_EQ(spans[y].last, c.last) << y;
+            } else {
+                EXPECT_LT(spans[y].last, spans[y].first) << y;
+            }
+        }
+    }
+}
+
+TEST_P(NearestSpanCheck, EmptiesTheRowsTheWalkOverEveryPositionEmpties) {
     const auto check = QMV_PER_BUILD(rows_keep_nearest_cells_inside);
     const int32_t formats[] = {0, 8, 16, 24};  // u8, f32, u16, f64 (1ch: the check looks at the type only)
     CaseMaker maker(14);
@@ -183,18 +225,15 @@ TEST(NearestSpanCheck, EmptiesTheRowsTheWalkOverEveryPositionEmpties) {
     for (int trial = 0; trial < 3000; ++trial) {
         const CheckCase c = maker.make(trial % 6);
         const int32_t yLast = c.yFirst + static_cast<int32_t>(c.spans.size()) - 1;
-        for (const auto& build : runnable_builds()) {
-            for (int32_t format : formats) {
-                std::vector<WarpRowSpan> expected = c.spans, spans = c.spans;
-                reference_check(format == 24, build.index == 0, expected.data(), c.yFirst, yLast, c.m, c.limits);
-                check[build.index](format, spans.data(), c.yFirst, yLast, &c.m, c.limits);
-                for (size_t r = 0; r < spans.size(); ++r) {
-                    ASSERT_TRUE(spans[r].first == expected[r].first && spans[r].last == expected[r].last)
-                        << "trial " << trial << " build " << build.name << " format " << format << " row " << r
-                        << ": kept " << (spans[r].last >= spans[r].first) << ", the walk "
-                        << (expected[r].last >= expected[r].first);
-                    if (c.spans[r].last >= c.spans[r].first) ++(expected[r].last >= expected[r].first ? kept : emptied);
-                }
+        for (int32_t format : formats) {
+            std::vector<WarpRowSpan> expected = c.spans, spans = c.spans;
+            reference_check(format == 24, build.index == 0, expected.data(), c.yFirst, yLast, c.m, c.limits);
+            check[build.index](format, spans.data(), c.yFirst, yLast, &c.m, c.limits);
+            for (size_t r = 0; r < spans.size(); ++r) {
+                ASSERT_TRUE(spans[r].first == expected[r].first && spans[r].last == expected[r].last)
+                    << "trial " << trial << " format " << format << " row " << r << ": kept "
+                    << (spans[r].last >= spans[r].first) << ", the walk " << (expected[r].last >= expected[r].first);
+                if (c.spans[r].last >= c.spans[r].first) ++(expected[r].last >= expected[r].first ? kept : emptied);
             }
         }
     }
