@@ -4,6 +4,7 @@
 //
 //   kNearestBias, nearest_cell   u8, f32 and u16: the walk carries s + 0.5,
 //                                and the cell is its truncation
+//   NearestCells, nearest_cells  the same for a position held as a vector
 //   f64_nearest_index            f64, one rule per variant
 //
 // The kernels read the cell as it comes, without the limits: the caller
@@ -11,6 +12,7 @@
 #ifndef QMV_WARP_NEAREST_CELLS_H
 #define QMV_WARP_NEAREST_CELLS_H
 
+#include <emmintrin.h>
 #include <stdint.h>
 
 #include "warp/build.h"
@@ -23,6 +25,16 @@ QMV_BUILD_BEGIN
 constexpr double kNearestBias = 0.5;
 
 inline int32_t nearest_cell(double biased) { return trunc_to_int32(biased); }
+
+// nearest_cell of both coordinates of a position, x in the low lane: the
+// same conversion, lane by lane.
+struct NearestCells {
+    int32_t ix, iy;
+};
+inline NearestCells nearest_cells(__m128d biased) {
+    const __m128i cells = _mm_cvttpd_epi32(biased);
+    return {_mm_cvtsi128_si32(cells), _mm_cvtsi128_si32(_mm_srli_epi64(cells, 32))};
+}
 
 // SSE2 variant: trunc(s + 0.5), so 2.5 goes to 3 and the largest double
 // below 0.5 to 1 (the sum rounds to 1.0). Vector variant: to nearest, ties

@@ -25,26 +25,68 @@ int32_t plane_count(int32_t pixel_format) { return pixel_samples(pixel_format & 
 // Byte offset of row y, formed in 64 bits.
 ptrdiff_t row_offset(int32_t y, int32_t step) { return static_cast<ptrdiff_t>(static_cast<int64_t>(y) * step); }
 
-// Stands in for the destination in the walk of the spans: counts the rows.
-struct WalkedRow {
-    int64_t index = 0;
-    void next_row(int32_t) { ++index; }
-};
+// What the cells of one axis of a row do: all inside 0..max, some outside,
+// or not settled by the row's ends.
+enum class AxisCells { inside, outside, unsettled };
 
-// The walk of the kernel (with its start bias when kBiased) over every row,
-// emptying each row in which cell() of a position leaves the image.
+// The cells of a row along one axis, from its ends. The positions of an
+// axis are monotone along the row and the positions a cell rule sends into
+// 0..max form one interval, so the cells all lie inside exactly when those
+// of the first and the last position do. The first is exact; the last is
+// known up to walked_position_bounds, and both bounds inside settle it.
+template <class CellFn>
+AxisCells axis_cells(double start, double step, int64_t additions, int32_t max, CellFn cell) {
+    const auto inside = [&](double s) {
+        const int32_t c = cell(s);
+        return c >= 0 && c <= max;
+    };
+    if (!inside(start)) return AxisCells::outside;
+    if (additions == 0) return AxisCells::inside;
+    const WalkBounds end = walked_position_bounds(start, step, additions);
+    return inside(end.low) && inside(end.high) ? AxisCells::inside : AxisCells::unsettled;
+}
+
+// Whether cell() of some position of the walk from `start` over `pixels`
+// pixels leaves the image, by the walk itself.
+template <class CellFn>
+bool walk_leaves_the_image(SpanStart start, const AffineCoeffs& m, int64_t pixels, SourceLimits limits,
+                           CellFn cell) {
+    double sx = start.x;
+    double sy = start.y;
+    for (int64_t k = 0; k < pixels; ++k) {
+        const int32_t ix = cell(sx), iy = cell(sy);
+        if (ix < 0 || ix > limits.xMax || iy < 0 || iy > limits.yMax) return true;
+        sx += m.c0;
+        sy += m.c3;
+    }
+    return false;
+}
+
+// Empties each row in which cell() of a position of the kernel's walk (with
+// its start bias when kBiased) leaves the image. Rows are settled from
+// their ends; only a row whose last position lies too close to the edge of
+// the cells for the bounds (within about 1e-8 pixel on a page) or beyond
+// int32 is walked.
 template <bool kBiased, class CellFn>
 void empty_rows_leaving_the_image(WarpRowSpan* spans, int32_t yFirst, int32_t yLast, const AffineCoeffs* inverse,
                                   SourceLimits limits, double bias, CellFn cell) {
-    WalkedRow row;
-    walk_spans<kBiased>(row, 0, yFirst, yLast, spans, inverse, bias,
-                        [&](WalkedRow& at, ptrdiff_t, double sx, double sy) {
-                            const int32_t ix = cell(sx), iy = cell(sy);
-                            // The walk has read this row's span already.
-                            if (ix < 0 || ix > limits.xMax || iy < 0 || iy > limits.yMax) {
-                                spans[at.index] = WarpRowSpan{1, 0};
-                            }
-                        });
+    if (static_cast<int64_t>(yLast) - yFirst < 0) return;
+    const AffineCoeffs m = *inverse;
+    RowBases base(m, yFirst);
+    const int64_t rows = static_cast<int64_t>(yLast) - yFirst + 1;
+    for (int64_t i = 0; i < rows; ++i, base.next()) {
+        const WarpRowSpan span = spans[i];
+        if (span.last < span.first) continue;
+        const SpanStart start = span_start<kBiased>(m, base, span.first, bias);
+        const int64_t additions = static_cast<int64_t>(span.last) - span.first;
+        const AxisCells x = axis_cells(start.x, m.c0, additions, limits.xMax, cell);
+        const AxisCells y = axis_cells(start.y, m.c3, additions, limits.yMax, cell);
+        bool leaves = x == AxisCells::outside || y == AxisCells::outside;
+        if (!leaves && (x == AxisCells::unsettled || y == AxisCells::unsettled)) {
+            leaves = walk_leaves_the_image(start, m, additions + 1, limits, cell);
+        }
+        if (leaves) spans[i] = WarpRowSpan{1, 0};
+    }
 }
 
 }  // namespace

@@ -107,7 +107,9 @@ SourceLimits source_limits(const SourceImage& source);
 // position can then lie whole pixels outside. Such a row, in which some
 // pixel's cell (found by the walk and the rule of the kernel for
 // pixel_format) lies outside 0..xMax x 0..yMax, is emptied: it is left as
-// it was. Rows whose cells all lie inside are not changed.
+// it was. Rows whose cells all lie inside are not changed. A row is settled
+// from its ends wherever they decide it, so the check costs time per row,
+// not per pixel; the outcome is that of the walk over every position.
 void rows_keep_nearest_cells_inside(int32_t pixel_format, WarpRowSpan* spans, int32_t yFirst, int32_t yLast,
                                     const AffineCoeffs* inverse, SourceLimits limits);
 

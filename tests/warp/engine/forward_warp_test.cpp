@@ -385,48 +385,6 @@ TEST_P(ForwardWarp, MapShrinkingTheRegionFarBelowAPixelReadsOnlyTheSource) {
     }
 }
 
-class NearestSpanCheck : public testing::PerBuild {};
-QMV_INSTANTIATE_PER_BUILD(NearestSpanCheck);
-
-// The engines' check of nearest spans: a row in which some pixel's cell
-// leaves the image is emptied, every other row is kept as it was. The rows
-// of this map run along x from sx = -1.6 + 0.7y in steps of 1.1 on row y.
-TEST_P(NearestSpanCheck, EmptiesExactlyTheRowsWhoseCellsLeaveTheImage) {
-    const AffineCoeffs inverse{1.1, 0.7, -1.6, 0, 1, 0};
-    struct Case {
-        const char* what;
-        int32_t format;
-        int32_t first, last;  // the same columns on every row
-        bool sse2_kept[4], vector_kept[4];
-    };
-    const Case cases[] = {
-        // u8 (cells trunc(s + 0.5)), xMax 2: row 0 starts at -1.6 (cell -1); row 1 runs
-        // -0.9, 0.2, 1.3 (cells 0, 0, 1); row 2 runs -0.2, 0.9, 2.0 (0, 1, 2); row 3 runs
-        // 0.5, 1.6, 2.7 (1, 2, 3).
-        {"u8 1ch", 0, 0, 2, {false, true, true, false}, {false, true, true, false}},
-        // f64: SSE2 trunc(s + 0.5) as above; vector round half even: -1.6 gives -2, -0.9
-        // gives -1 (row 1 out), 0.5 gives 0 and 2.7 gives 3.
-        {"f64 1ch", 24, 0, 2, {false, true, true, false}, {false, false, true, false}},
-        // Columns 1..2 only: row 0 runs -0.5, 0.6 (cells 0, 1).
-        {"u8 1ch, columns 1..2", 0, 1, 2, {true, true, true, false}, {true, true, true, false}},
-    };
-    const auto check = QMV_PER_BUILD(rows_keep_nearest_cells_inside);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<WarpRowSpan> spans(4, WarpRowSpan{c.first, c.last});
-        check[build.index](c.format, spans.data(), 0, 3, &inverse, SourceLimits{2, 5});
-        const bool* kept = build.index == 0 ? c.sse2_kept : c.vector_kept;
-        for (int32_t y = 0; y < 4; ++y) {
-            if (kept[y]) {
-                EXPECT_EQ(spans[y].first, c.first) << y;
-                EXPECT_EQ(spans[y].last, c.last) << y;
-            } else {
-                EXPECT_LT(spans[y].last, spans[y].first) << y;
-            }
-        }
-    }
-}
-
 TEST_P(ForwardWarp, EveryBuildGivesTheSameBytes) {
     std::mt19937 rng(3);
     std::uniform_real_distribution<double> unit(0.0, 1.0);

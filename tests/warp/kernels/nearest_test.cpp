@@ -1,6 +1,9 @@
 // Nearest row kernels: the rounding of positions, the row walk over empty
-// rows, exact copies of every format, f32 bits, and the same bytes in every
-// build.
+// rows, exact copies of every format, f32 bits, the same bytes in every
+// build, and the bytes of the walk one pixel at a time (kept here as the
+// reference) on random maps and spans: the kernels walk two rows at a time
+// and copy whole pixels by byte offsets.
+#include <emmintrin.h>
 #include <gtest/gtest.h>
 #include <math.h>
 #include <string.h>
@@ -17,7 +20,9 @@ namespace {
 using testing::run_kernel;
 using testing::SpanRows;
 using testing::table_kernel;
+using testing::FormatInfo;
 using testing::kernel_image;
+using testing::RowOrder;
 using testing::WarpImage;
 
 SpanRows full_rows(int32_t yFirst, int32_t rows, int32_t first, int32_t last) {
@@ -176,6 +181,173 @@ TEST_P(NearestKernels, EveryBuildGivesTheSameBytes) {
                 for (int32_t c = 0; c < src.channels; ++c)
                     ASSERT_EQ(memcmp(out.at(c, x, y), src.at(c, i, j), src.sample_size), 0) << x << "," << y;
             }
+        }
+    }
+}
+
+int32_t cell_of(double biased) { return _mm_cvttsd_si32(_mm_set_sd(biased)); }
+
+// Empties the rows in which a cell leaves a w x h source, as the engines
+// do, so that the kernels get spans they accept.
+void keep_rows_inside(std::vector<WarpRowSpan>& spans, int32_t yFirst, const AffineCoeffs& m, int32_t w, int32_t h) {
+    double base_x = static_cast<double>(yFirst) * m.c1 + m.c2;
+    double base_y = static_cast<double>(yFirst) * m.c4 + m.c5;
+    for (WarpRowSpan& span : spans) {
+        double sx = static_cast<double>(span.first) * m.c0 + base_x;
+        double sy = static_cast<double>(span.first) * m.c3 + base_y;
+        sx = sx + 0.5;
+        sy = sy + 0.5;
+        for (int64_t x = span.first; x <= span.last; ++x) {
+            const int32_t i = cell_of(sx), j = cell_of(sy);
+            if (i < 0 || i >= w || j < 0 || j >= h) span = WarpRowSpan{1, 0};
+            sx += m.c0;
+            sy += m.c3;
+        }
+        base_x += m.c1;
+        base_y += m.c4;
+    }
+}
+
+// The walk one pixel at a time: the row base gains (c1, c4) per row, the
+// span start is first*c0 + base, then + 0.5, then (c0, c3) per pixel; each
+// written sample is copied from the cell trunc(s + 0.5).
+void reference_rows(const WarpImage& src, WarpImage& dst, const SpanRows& rows, const AffineCoeffs& m) {
+    double base_x = static_cast<double>(rows.yFirst) * m.c1 + m.c2;
+    double base_y = static_cast<double>(rows.yFirst) * m.c4 + m.c5;
+    for (size_t r = 0; r < rows.spans.size(); ++r) {
+        const WarpRowSpan span = rows.spans[r];
+        if (span.last >= span.first) {
+            double sx = static_cast<double>(span.first) * m.c0 + base_x;
+            double sy = static_cast<double>(span.first) * m.c3 + base_y;
+            sx = sx + 0.5;
+            sy = sy + 0.5;
+            for (int32_t x = span.first; x <= span.last; ++x) {
+                const int32_t i = cell_of(sx), j = cell_of(sy);
+                for (int32_t c = 0; c < src.channels; ++c) {
+                    memcpy(dst.at(c, x, rows.yFirst + static_cast<int32_t>(r)), src.at(c, i, j), src.sample_size);
+                }
+                sx += m.c0;
+                sy += m.c3;
+            }
+        }
+        base_x += m.c1;
+        base_y += m.c4;
+    }
+}
+
+struct WalkCase {
+    int32_t src_w, src_h, src_padding;
+    RowOrder src_order, dst_order;
+    int32_t dst_w, dst_h;
+    AffineCoeffs m;
+    SpanRows rows;
+};
+
+// Runs the case through `kernel` and through the reference from the same
+// source; true when every byte of the two destinations agrees.
+bool same_as_the_walk(WarpRowKernel kernel, const FormatInfo& format, const WalkCase& c, std::mt19937& rng) {
+    const int32_t code = make_pixel_format(format.type_group, format.layout);
+    WarpImage src(code, c.src_w, c.src_h, c.src_padding, 0, c.src_order);
+    src.fill([&](int32_t, int32_t, int32_t) { return testing::random_sample(format.type_group, rng()); });
+    WarpImage dst(code, c.dst_w, c.dst_h, 1, 0x5C, c.dst_order);
+    WarpImage expected = dst;
+    reference_rows(src, expected, c.rows, c.m);
+    run_kernel(kernel, src, dst, c.rows, c.m);
+    return dst.same_bytes(expected);
+}
+
+class WalkCaseMaker {
+public:
+    explicit WalkCaseMaker(uint32_t seed) : rng_(seed) {}
+    std::mt19937& rng() { return rng_; }
+
+    WalkCase make(int kind) {
+        WalkCase c;
+        c.src_w = static_cast<int32_t>(integer(1, 40));
+        c.src_h = static_cast<int32_t>(integer(1, 40));
+        c.src_padding = coin() ? 0 : static_cast<int32_t>(integer(1, 9));
+        if (integer(0, 9) == 0) {  // a row step beyond 16 bits
+            c.src_h = static_cast<int32_t>(integer(1, 3));
+            c.src_padding = static_cast<int32_t>(integer(32700, 33000));
+        }
+        c.src_order = integer(0, 3) == 0 ? RowOrder::bottom_up : RowOrder::top_down;
+        c.dst_order = integer(0, 5) == 0 ? RowOrder::bottom_up : RowOrder::top_down;
+        c.dst_w = static_cast<int32_t>(integer(1, 60));
+        c.dst_h = static_cast<int32_t>(integer(1, 40));
+        const double w = c.src_w, h = c.src_h;
+        if (kind == 0) {  // turned, scaled and sheared about the centres
+            const double a = unit() * 6.2831853, scale = 0.25 + unit() * 3;
+            const double cs = cos(a) / scale, sn = sin(a) / scale, shear = (unit() - 0.5) * 0.6;
+            c.m = {cs, -sn + shear, 0, sn, cs, 0};
+            c.m.c2 = (w - 1) / 2 - c.m.c0 * (c.dst_w - 1) / 2 - c.m.c1 * (c.dst_h - 1) / 2 + (unit() - 0.5) * 4;
+            c.m.c5 = (h - 1) / 2 - c.m.c3 * (c.dst_w - 1) / 2 - c.m.c4 * (c.dst_h - 1) / 2 + (unit() - 0.5) * 4;
+        } else if (kind == 1) {  // shrinking far below a pixel, anywhere over the source
+            const double tiny = pow(10.0, -15 + unit() * 6);
+            c.m = {(unit() - 0.5) * tiny, (unit() - 0.5) * tiny, unit() * (w + 0.9) - 1.4,
+                   (unit() - 0.5) * tiny, (unit() - 0.5) * tiny, unit() * (h + 0.9) - 1.4};
+        } else {  // rows along the source's first or last row or column, whole pixels and halves off
+            const bool forward = coin();
+            const double run = forward ? 1 : -1, drift = (unit() - 0.5) * 1e-3;
+            const auto near_edge = [&](double max) {
+                const double at[] = {-1.4999, -0.5, 0, 0.5, max - 0.5, max, max + 0.4999};
+                return at[integer(0, 6)];
+            };
+            if (coin()) {
+                c.m = {run, 0, forward ? 0 : w - 1, 0, drift, near_edge(h - 1)};
+                c.dst_w = c.src_w;
+            } else {
+                c.m = {0, drift, near_edge(w - 1), run, 0, forward ? 0 : h - 1};
+                c.dst_w = c.src_h;
+            }
+        }
+        c.rows.yFirst = static_cast<int32_t>(integer(0, c.dst_h - 1));
+        const int32_t rows = static_cast<int32_t>(integer(1, c.dst_h - c.rows.yFirst));
+        for (int32_t r = 0; r < rows; ++r) {
+            int32_t first = static_cast<int32_t>(integer(0, c.dst_w - 1));
+            int32_t last = static_cast<int32_t>(integer(first - 2, c.dst_w - 1));
+            if (coin()) first = 0, last = c.dst_w - 1;  // whole rows, pairs of equal length
+            c.rows.spans.push_back(WarpRowSpan{first, last});
+        }
+        keep_rows_inside(c.rows.spans, c.rows.yFirst, c.m, c.src_w, c.src_h);
+        return c;
+    }
+
+private:
+    int64_t integer(int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(rng_); }
+    double unit() { return std::uniform_real_distribution<double>(0.0, 1.0)(rng_); }
+    bool coin() { return (rng_() & 1) != 0; }
+    std::mt19937 rng_;
+};
+
+// Random maps and spans: rows of different lengths, empty and one-pixel
+// spans, an odd number of rows, cells on the first and last columns and
+// rows (the source rows unpadded, so that the sanitizers see a read beyond
+// them), maps shrinking far below a pixel, bottom-up rows, row steps beyond
+// 16 bits.
+TEST_P(NearestKernels, EveryFormatGivesTheBytesOfTheWalkOnePixelAtATime) {
+    WalkCaseMaker maker(41);
+    for (int trial = 0; trial < 300; ++trial) {
+        const WalkCase c = maker.make(trial % 3);
+        for (const auto& format : testing::kernel_formats()) {
+            const WarpRowKernel kernel = table_kernel(build.index, format.type_group, format.layout, nearest);
+            ASSERT_TRUE(same_as_the_walk(kernel, format, c, maker.rng())) << "trial " << trial << " " << format.name;
+        }
+    }
+}
+
+// Cells beyond 2^15 with a short row step: a source one or two pixels wide
+// and 40000 rows tall, read down its columns by rows of up to 40000
+// pixels; rows 0 and 1 stop at cells 32765 and 32766, the last the byte
+// offsets take, rows 2 and 3 go on past them.
+TEST_P(NearestKernels, CellsBeyondSixteenBitsOnAShortStep) {
+    std::mt19937 rng(7);
+    for (const auto& format : testing::kernel_formats()) {
+        for (int32_t width : {1, 2}) {
+            WalkCase c{width, 40000, 0, RowOrder::top_down, RowOrder::top_down, 40000, 4, {0, 0.5, 0, 1, 0, 0}, {}};
+            if (width == 1) c.m.c1 = 0;
+            c.rows = SpanRows(0, {{0, 32765}, {1, 32766}, {20000, 39999}, {5, 39990}});
+            const WarpRowKernel kernel = table_kernel(build.index, format.type_group, format.layout, nearest);
+            EXPECT_TRUE(same_as_the_walk(kernel, format, c, rng)) << format.name << " width " << width;
         }
     }
 }
