@@ -1,0 +1,102 @@
+// The skew search's maps of a page stored column by column, and the sheared
+// profiles of both passes summed from them.
+//
+//   SearchWorkspace        everything one search sums in, one heap block
+//                          sized from the page
+//   reserve_workspace      allocates it
+//   build_column_maps      the page's transitions and their counts, byte
+//                          column after byte column, between zero margins
+//   coarse_profiles        the 21 coarse profiles (count image, byte columns)
+//   fine_profiles          the fine profiles of a list of angles (edge map,
+//                          even pixel columns)
+//
+// Row i of a sheared profile is a sum over the columns of one map entry
+// each, taken from row margin + i + shift(column). With every byte column's
+// rows stored one after another, 16 consecutive profile rows read 16
+// consecutive bytes of a column: a profile is a sum of shifted column
+// vectors, added 16 rows at a time, with no gathers. A count byte is at most
+// 8 (4 for the even columns), so 31 (63) columns are added in byte lanes
+// before the sums are widened into the 16-bit profile. The profiles are the
+// same integers as the row sums of project_counts_at_angle and
+// project_edges_at_angle, modulo 2^16 like theirs, only added in another
+// order. Blocks of rows are summed for all angles of a pass before the next
+// block, so the columns' bytes come from the cache once per block.
+#ifndef QMV_SKEW_COLUMN_MAPS_H
+#define QMV_SKEW_COLUMN_MAPS_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "bilevel/cabitmap.h"
+
+namespace qmv {
+
+// The profiles of a pass: 21 angles, and one more profile for the blend.
+constexpr int32_t kProfileSlots = 22;
+constexpr int32_t kPassAngles = 21;
+
+// Byte column l's map row y lies at l * column_step + y of each map. Rows
+// of the page's margins are 0 (see build_column_maps).
+struct ColumnMaps {
+    int32_t width = 0;         // pixel columns of the page
+    int32_t height = 0;        // rows of the page
+    int32_t columns = 0;       // byte columns: (width + 7) / 8
+    int32_t margin = 0;
+    int32_t profile_rows = 0;  // entries of each profile: height, rounded up to a summing block
+    ptrdiff_t column_step = 0;
+    uint8_t* transitions = nullptr;  // edge-map bytes
+    uint8_t* counts = nullptr;       // count-image bytes
+    uint8_t* even_counts = nullptr;  // set bits of the edge map's even columns, per byte
+};
+
+// A part of the fine pass: the even columns of one byte that share a shift
+// when not all four do (or the byte is the page's last, partial one).
+struct SplitByte {
+    int32_t groups;
+    ptrdiff_t offset[4];  // into transitions, for row 0 of the profile
+    uint8_t mask[4];      // the even columns of each group
+};
+
+struct SearchWorkspace {
+    ColumnMaps maps;
+    uint16_t* profiles = nullptr;  // kProfileSlots profiles of maps.profile_rows entries
+    ptrdiff_t* offsets = nullptr;  // per angle and byte column, for row 0 of the profile
+    SplitByte* splits = nullptr;   // per angle, the split bytes in column order
+    int32_t* split_starts = nullptr;  // per angle and group of columns, the first split byte
+    void* block = nullptr;
+
+    SearchWorkspace() = default;
+    SearchWorkspace(const SearchWorkspace&) = delete;
+    SearchWorkspace& operator=(const SearchWorkspace&) = delete;
+    ~SearchWorkspace();
+
+    uint16_t* profile(int32_t slot) const { return profiles + static_cast<ptrdiff_t>(slot) * maps.profile_rows; }
+};
+
+// Sizes and allocates the workspace of a page of width x height pixels with
+// the given margin. 0, or -1 when the sizes do not fit or there is no
+// memory.
+int32_t reserve_workspace(SearchWorkspace* work, int32_t width, int32_t height, int32_t margin);
+
+// Fills the maps from a 1-bit page of the reserved size (only its bytes
+// 0 to columns-1 of each row are read). transitions row y = page row
+// y-M+1 XOR page row y-M, rows outside the page being 0: row M-1 is page
+// row 0 and row M + height - 1 the last page row. counts row y = the set
+// bits of transitions row y for y >= M, and 0 above. even_counts = the set
+// bits of transitions & 0xAA.
+void build_column_maps(const CABitmap& page, SearchWorkspace* work);
+
+// Coarse profiles 0 to 20 of the workspace: slot 10 + a for a shear of
+// +(int)(l * tan(a * step degrees) * 8) rows in byte column l, slot 10 - a
+// for the same shifts negated, slot 10 unsheared; each entry the 16-bit sum
+// of the counts over the byte columns.
+void coarse_profiles(SearchWorkspace* work, double step);
+
+// Fine profiles 0 to count-1 of the workspace (count <= kPassAngles): for
+// angle t, entry i counts the even columns j < width whose edge-map bit is
+// set in row margin + i + (int)(j * tan(angle degrees)).
+void fine_profiles(SearchWorkspace* work, const double* angles, int32_t count);
+
+}  // namespace qmv
+
+#endif  // QMV_SKEW_COLUMN_MAPS_H
