@@ -1,5 +1,6 @@
 #include "skew/skew_search.h"
 
+#include <emmintrin.h>
 #include <math.h>
 #include <stddef.h>
 
@@ -32,8 +33,19 @@ int32_t shear_margin(double maxAngle, int32_t nBytes) {
 void median3_filter(uint16_t* v, int32_t n) {
     if (n < 2) return;
     // Increasing order: each step reads its right neighbours before they
-    // change, so every median is of the unfiltered values.
-    for (int32_t i = 0; i + 2 < n; ++i) v[i] = median_of_three(v[i], v[i + 1], v[i + 2]);
+    // change, so every median is of the unfiltered values. Eight at a time,
+    // as max(min(a, b), min(max(a, b), c)) on the values biased into signed
+    // 16 bits: entries i to i + 9 are read before i to i + 7 are written.
+    const __m128i bias = _mm_set1_epi16(static_cast<int16_t>(0x8000));
+    int32_t i = 0;
+    for (; i + 10 <= n; i += 8) {
+        const __m128i a = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)), bias);
+        const __m128i b = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i + 1)), bias);
+        const __m128i c = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i + 2)), bias);
+        const __m128i m = _mm_max_epi16(_mm_min_epi16(a, b), _mm_min_epi16(_mm_max_epi16(a, b), c));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(v + i), _mm_xor_si128(m, bias));
+    }
+    for (; i + 2 < n; ++i) v[i] = median_of_three(v[i], v[i + 1], v[i + 2]);
     v[n - 2] = 0;
     v[n - 1] = 0;
 }

@@ -3,6 +3,7 @@
 
 #include <math.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "skew/skew_search.h"
@@ -33,6 +34,23 @@ TEST(Median3Filter, TakesMediansOfTheUnfilteredValuesAndZeroesTheTail) {
     uint16_t one = 5;
     median3_filter(&one, 1);  // below the filter's length: left alone
     EXPECT_EQ(one, 5);
+}
+
+TEST(Median3Filter, MatchesSortedTriplesOnLongProfilesOfAnyValue) {
+    TestRandom rnd(17);
+    for (int32_t n = 2; n < 90; ++n) {
+        std::vector<uint16_t> v(static_cast<size_t>(n));
+        // Runs, spikes and values on both sides of 0x8000.
+        for (auto& x : v) x = static_cast<uint16_t>(rnd.below(4) == 0 ? 0x8000 + rnd.below(3) - 1 : rnd.next());
+        std::vector<uint16_t> want(v.size(), 0);
+        for (size_t i = 0; i + 2 < v.size(); ++i) {
+            uint16_t t[3] = {v[i], v[i + 1], v[i + 2]};
+            std::sort(t, t + 3);
+            want[i] = t[1];
+        }
+        median3_filter(v.data(), n);
+        EXPECT_EQ(v, want) << n;
+    }
 }
 
 TEST(ProfileVariance, SumsAllButTheLastEntryAndDividesByN) {
