@@ -84,8 +84,9 @@ void pack_to_bits(const uint8_t* data, int32_t width, int32_t height, int32_t st
     }
 }
 
-// Gray levels counted two pixels at a time in a table of pixel pairs
-// (pair = first + 256 * second), folded into the 256 levels at the end: one
+// Gray levels counted two pixels at a time in a table of pixel pairs (the
+// two bytes of a pair as one 16-bit index), folded into the 256 levels at
+// the end, where each index counts for both its bytes: one
 // count per two pixels, where the counts of one table would each wait for
 // the one before whenever pixels repeat. Runs of 16 equal pixels (flat
 // paper) are counted at once.
@@ -104,7 +105,14 @@ struct PairCounts {
                 single[p[x]] += 16;
                 continue;
             }
-            for (int32_t k = 0; k < 16; k += 2) ++pairs[p[x + k] | (p[x + k + 1] << 8)];
+            // Two pairs per 32-bit read; which byte of a pair is which does
+            // not matter, the fold counts both.
+            for (int32_t k = 0; k < 16; k += 4) {
+                uint32_t four;
+                memcpy(&four, p + x + k, sizeof four);
+                ++pairs[four & 0xFFFF];
+                ++pairs[four >> 16];
+            }
         }
         for (; x < width; ++x) ++single[p[x]];
     }
@@ -113,18 +121,25 @@ struct PairCounts {
     void fold_into(int32_t* histogram) const {
         uint32_t levels[kLevels];
         for (int32_t i = 0; i < kLevels; ++i) levels[i] = single[i];
-        for (int32_t second = 0; second < kLevels; ++second) {
-            const uint32_t* row = pairs + static_cast<ptrdiff_t>(second) * kLevels;
-            uint32_t as_second = 0;
-            for (int32_t first = 0; first < kLevels; ++first) {
-                levels[first] += row[first];
-                as_second += row[first];
+        for (int32_t high = 0; high < kLevels; ++high) {
+            const uint32_t* row = pairs + static_cast<ptrdiff_t>(high) * kLevels;
+            uint32_t as_high = 0;
+            for (int32_t low = 0; low < kLevels; ++low) {
+                levels[low] += row[low];
+                as_high += row[low];
             }
-            levels[second] += as_second;
+            levels[high] += as_high;
         }
         for (int32_t i = 0; i < kLevels; ++i) histogram[i] = static_cast<int32_t>(levels[i]);
     }
 };
+
+// A weight the compiler must keep as a value: multiplied by a known
+// constant it would turn each multiply into several shifts and adds.
+__m128i one_multiply(__m128i weight) {
+    __asm__("" : "+x"(weight));
+    return weight;
+}
 
 // The luminance of a row of colour pixels, 16 at a time: three rounds of
 // byte interleaving deal 48 bytes into the even and odd pixels' bytes 0, 1
@@ -133,7 +148,9 @@ struct PairCounts {
 template <class Value>
 void luma_row(const uint8_t* p, int32_t width, uint8_t* out) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i w0 = _mm_set1_epi16(Value::w0), w1 = _mm_set1_epi16(Value::w1), w2 = _mm_set1_epi16(Value::w2);
+    const __m128i w0 = one_multiply(_mm_set1_epi16(Value::w0));
+    const __m128i w1 = one_multiply(_mm_set1_epi16(Value::w1));
+    const __m128i w2 = one_multiply(_mm_set1_epi16(Value::w2));
     int32_t x = 0;
     for (; x + 16 <= width; x += 16) {
         const uint8_t* q = p + 3 * x;
