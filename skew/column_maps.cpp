@@ -19,9 +19,9 @@ constexpr int32_t kBlockRows = kLanes * kVectors;
 // Columns added in byte lanes before widening: 31 * 8 and 63 * 4 fit a byte.
 constexpr int32_t kCountColumns = 31;
 constexpr int32_t kEvenColumns = 63;
-constexpr uint8_t kEvenBits = 0xAA;
 constexpr int32_t kCentreSlot = 10;
 
+constexpr int32_t kMaps = 3;  // counts, even counts and the three prefixes packed
 constexpr size_t kAlign = 16;
 size_t aligned(size_t n) { return (n + kAlign - 1) / kAlign * kAlign; }
 
@@ -32,14 +32,6 @@ void store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(
 __m128i bit_counts(__m128i x) {
     const __m128i m55 = _mm_set1_epi8(0x55), m33 = _mm_set1_epi8(0x33), m0f = _mm_set1_epi8(0x0F);
     __m128i t = _mm_sub_epi8(x, _mm_and_si128(_mm_srli_epi16(x, 1), m55));
-    t = _mm_add_epi8(_mm_and_si128(t, m33), _mm_and_si128(_mm_srli_epi16(t, 2), m33));
-    return _mm_and_si128(_mm_add_epi8(t, _mm_srli_epi16(t, 4)), m0f);
-}
-
-// Set bits of every byte that has bits only in the even columns (7, 5, 3, 1).
-__m128i even_bit_counts(__m128i x) {
-    const __m128i m55 = _mm_set1_epi8(0x55), m33 = _mm_set1_epi8(0x33), m0f = _mm_set1_epi8(0x0F);
-    __m128i t = _mm_and_si128(_mm_srli_epi16(x, 1), m55);
     t = _mm_add_epi8(_mm_and_si128(t, m33), _mm_and_si128(_mm_srli_epi16(t, 2), m33));
     return _mm_and_si128(_mm_add_epi8(t, _mm_srli_epi16(t, 4)), m0f);
 }
@@ -56,28 +48,16 @@ struct ByteSums {
 #pragma GCC unroll 8
         for (int32_t r = 0; r < kVectors; ++r) v[r] = _mm_add_epi8(v[r], load(p + kLanes * r));
     }
-    // The even columns of one byte whose groups lie at different shifts.
-    void add_split(const uint8_t* transitions, const SplitByte& s) {
-        if (s.groups == 2) {
-            const __m128i m0 = _mm_set1_epi8(static_cast<char>(s.mask[0]));
-            const __m128i m1 = _mm_set1_epi8(static_cast<char>(s.mask[1]));
-            const uint8_t* p0 = transitions + s.offset[0];
-            const uint8_t* p1 = transitions + s.offset[1];
+    // Where the shear steps inside a byte: + the count of its first k even
+    // columns at `before`, - the same at `after`.
+    void add_step(const uint8_t* before, const uint8_t* after, int32_t k) {
+        const __m128i field = _mm_set1_epi8(3);
+        const __m128i shift = _mm_cvtsi32_si128(2 * (k - 1));
 #pragma GCC unroll 8
-            for (int32_t r = 0; r < kVectors; ++r) {
-                const __m128i bits = _mm_or_si128(_mm_and_si128(load(p0 + kLanes * r), m0),
-                                                  _mm_and_si128(load(p1 + kLanes * r), m1));
-                v[r] = _mm_add_epi8(v[r], even_bit_counts(bits));
-            }
-            return;
-        }
         for (int32_t r = 0; r < kVectors; ++r) {
-            __m128i bits = _mm_setzero_si128();
-            for (int32_t g = 0; g < s.groups; ++g) {
-                const __m128i m = _mm_set1_epi8(static_cast<char>(s.mask[g]));
-                bits = _mm_or_si128(bits, _mm_and_si128(load(transitions + s.offset[g] + kLanes * r), m));
-            }
-            v[r] = _mm_add_epi8(v[r], even_bit_counts(bits));
+            const __m128i b = _mm_and_si128(_mm_srl_epi16(load(before + kLanes * r), shift), field);
+            const __m128i a = _mm_and_si128(_mm_srl_epi16(load(after + kLanes * r), shift), field);
+            v[r] = _mm_add_epi8(v[r], _mm_sub_epi8(b, a));
         }
     }
     // out[0 .. kBlockRows) += the sums, in 16 bits.
@@ -143,20 +123,24 @@ int32_t reserve_workspace(SearchWorkspace* work, int32_t width, int32_t height, 
     // ends 16 rows past the page.
     const int64_t step = (2 * static_cast<int64_t>(margin) + profile_rows + 2 * kLanes) / kLanes * kLanes;
     const int64_t groups = column_groups(static_cast<int32_t>(columns), kEvenColumns);
-    const double total = 3.0 * static_cast<double>(columns + 1) * static_cast<double>(step) +
+    // The shift along a row changes fewer than M times (three times at most
+    // inside each byte), and the page's last, partial byte takes one more.
+    const int64_t steps = (3 * columns < margin ? 3 * columns : margin) + 1;
+    const double total = kMaps * static_cast<double>(columns + 1) * static_cast<double>(step) +
                          2.0 * kProfileSlots * static_cast<double>(profile_rows) +
                          static_cast<double>(kPassAngles) * static_cast<double>(columns) *
-                             (sizeof(ptrdiff_t) + sizeof(SplitByte)) +
+                             sizeof(ptrdiff_t) +
+                         static_cast<double>(kPassAngles) * static_cast<double>(steps) * sizeof(ShearStep) +
                          4.0 * kPassAngles * static_cast<double>(groups + 1) + 8 * kAlign;
     if (profile_rows > INT32_MAX || total > static_cast<double>(PTRDIFF_MAX / 2)) return -1;
 
     const size_t map_bytes = aligned(static_cast<size_t>((columns + 1) * step));
     const size_t profile_bytes = aligned(sizeof(uint16_t) * kProfileSlots * static_cast<size_t>(profile_rows));
     const size_t offset_bytes = aligned(sizeof(ptrdiff_t) * kPassAngles * static_cast<size_t>(columns));
-    const size_t split_bytes = aligned(sizeof(SplitByte) * kPassAngles * static_cast<size_t>(columns));
+    const size_t step_bytes = aligned(sizeof(ShearStep) * kPassAngles * static_cast<size_t>(steps));
     const size_t start_bytes = aligned(sizeof(int32_t) * kPassAngles * static_cast<size_t>(groups + 1));
     uint8_t* block = static_cast<uint8_t*>(
-        heap_malloc(3 * map_bytes + profile_bytes + offset_bytes + split_bytes + start_bytes + kAlign));
+        heap_malloc(kMaps * map_bytes + profile_bytes + offset_bytes + step_bytes + start_bytes + kAlign));
     if (!block) return -1;
     work->block = block;
     uint8_t* p = block + (kAlign - reinterpret_cast<uintptr_t>(block) % kAlign) % kAlign;
@@ -166,46 +150,46 @@ int32_t reserve_workspace(SearchWorkspace* work, int32_t width, int32_t height, 
     m.margin = margin;
     m.profile_rows = static_cast<int32_t>(profile_rows);
     m.column_step = static_cast<ptrdiff_t>(step);
-    m.transitions = p;
-    m.counts = p + map_bytes;
-    m.even_counts = p + 2 * map_bytes;
-    p += 3 * map_bytes;
+    m.counts = p;
+    m.even_counts = p + map_bytes;
+    m.first_even = p + 2 * map_bytes;
+    p += kMaps * map_bytes;
     work->profiles = reinterpret_cast<uint16_t*>(p);
     p += profile_bytes;
     work->offsets = reinterpret_cast<ptrdiff_t*>(p);
     p += offset_bytes;
-    work->splits = reinterpret_cast<SplitByte*>(p);
-    p += split_bytes;
-    work->split_starts = reinterpret_cast<int32_t*>(p);
+    work->steps = reinterpret_cast<ShearStep*>(p);
+    p += step_bytes;
+    work->step_starts = reinterpret_cast<int32_t*>(p);
     return 0;
 }
 
 void build_column_maps(const CABitmap& page, SearchWorkspace* work) {
     const ColumnMaps& m = work->maps;
     const ptrdiff_t step = m.column_step;
-    // The margins, and the extra column of even counts that split bytes
-    // point their whole-byte term at.
-    uint8_t* const maps[] = {m.transitions, m.counts, m.even_counts};
-    for (int32_t l = 0; l < m.columns; ++l) {
-        for (uint8_t* map : maps) {
+    // The margins, and the extra zero column after the last.
+    uint8_t* const maps[kMaps] = {m.counts, m.even_counts, m.first_even};
+    for (uint8_t* map : maps) {
+        for (int32_t l = 0; l < m.columns; ++l) {
             uint8_t* column = map + l * step;
             memset(column, 0, static_cast<size_t>(m.margin - 1));
             memset(column + m.margin + m.height, 0, static_cast<size_t>(step - m.margin - m.height));
         }
+        memset(map + m.columns * step, 0, static_cast<size_t>(step));
     }
-    memset(m.even_counts + m.columns * step, 0, static_cast<size_t>(step));
 
-    const __m128i even = _mm_set1_epi8(static_cast<char>(kEvenBits));
+    const __m128i one = _mm_set1_epi8(1);
     // Transition r (r = 0 .. height) is page row r XOR page row r-1 and goes
-    // to map row M - 1 + r; the count image leaves row M - 1 at 0.
-    for (int32_t r0 = 0; r0 <= m.height; r0 += kLanes) {
-        const __m128i first_counted = r0 == 0 ? _mm_setr_epi8(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                                               -1, -1)
-                                              : _mm_set1_epi8(-1);
-        for (int32_t l0 = 0; l0 < m.columns; l0 += kLanes) {
-            __m128i rows[kLanes], cols[kLanes];
-            __m128i above = page_bytes(page, m.columns, r0 - 1, l0);
-            __m128i x[kLanes];
+    // to map row M - 1 + r; the count image leaves row M - 1 at 0. Down one
+    // group of 16 byte columns at a time, so that every column is written
+    // in order.
+    const __m128i counted = _mm_set1_epi8(-1);
+    const __m128i first_counted = _mm_setr_epi8(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    for (int32_t l0 = 0; l0 < m.columns; l0 += kLanes) {
+        const int32_t n = m.columns - l0 < kLanes ? m.columns - l0 : kLanes;
+        __m128i above = _mm_setzero_si128();
+        for (int32_t r0 = 0; r0 <= m.height; r0 += kLanes) {
+            __m128i x[kLanes], rows[kLanes], cols[kLanes];
             for (int32_t k = 0; k < kLanes; ++k) {
                 const __m128i row = page_bytes(page, m.columns, r0 + k, l0);
                 x[k] = _mm_xor_si128(row, above);
@@ -213,12 +197,18 @@ void build_column_maps(const CABitmap& page, SearchWorkspace* work) {
             }
             for (int32_t k = 0; k < kLanes; ++k) rows[k] = x[kBitReversed[k]];
             transpose16(rows, cols);
-            const int32_t n = m.columns - l0 < kLanes ? m.columns - l0 : kLanes;
+            const __m128i keep = r0 == 0 ? first_counted : counted;
             for (int32_t c = 0; c < n; ++c) {
                 const ptrdiff_t at = (l0 + c) * step + m.margin - 1 + r0;
-                store(m.transitions + at, cols[c]);
-                store(m.counts + at, _mm_and_si128(bit_counts(cols[c]), first_counted));
-                store(m.even_counts + at, even_bit_counts(_mm_and_si128(cols[c], even)));
+                const __m128i e = cols[c];
+                store(m.counts + at, _mm_and_si128(bit_counts(e), keep));
+                // The even columns' bits 7, 5, 3, 1, one by one.
+                const __m128i p1 = _mm_and_si128(_mm_srli_epi16(e, 7), one);
+                const __m128i p2 = _mm_add_epi8(p1, _mm_and_si128(_mm_srli_epi16(e, 5), one));
+                const __m128i p3 = _mm_add_epi8(p2, _mm_and_si128(_mm_srli_epi16(e, 3), one));
+                store(m.first_even + at,
+                      _mm_or_si128(_mm_or_si128(p1, _mm_slli_epi16(p2, 2)), _mm_slli_epi16(p3, 4)));
+                store(m.even_counts + at, _mm_add_epi8(p3, _mm_and_si128(_mm_srli_epi16(e, 1), one)));
             }
         }
     }
@@ -258,38 +248,36 @@ void fine_profiles(SearchWorkspace* work, const double* angles, int32_t count) {
     const ptrdiff_t column_step = m.column_step;
     const int32_t groups = column_groups(m.columns, kEvenColumns);
     const ptrdiff_t zero_column = m.columns * column_step;
-    SplitByte* split = work->splits;
+    ShearStep* step = work->steps;
     for (int32_t t = 0; t < count; ++t) {
         const double slope = tan(degrees_to_radians(angles[t]));
         ptrdiff_t* off = work->offsets + static_cast<ptrdiff_t>(t) * m.columns;
-        int32_t* starts = work->split_starts + static_cast<ptrdiff_t>(t) * (groups + 1);
+        int32_t* starts = work->step_starts + static_cast<ptrdiff_t>(t) * (groups + 1);
         for (int32_t l = 0; l < m.columns; ++l) {
-            if (l % kEvenColumns == 0) starts[l / kEvenColumns] = static_cast<int32_t>(split - work->splits);
-            SplitByte s;
-            s.groups = 0;
-            int32_t shift = 0;
-            for (int32_t k = 0; k < 4; ++k) {
+            if (l % kEvenColumns == 0) starts[l / kEvenColumns] = static_cast<int32_t>(step - work->steps);
+            // Even column k of the byte (pixel 8l + 2k) at row shift d: the
+            // byte is counted whole at the last column's shift, and every
+            // step between columns k-1 and k moves the first k columns back
+            // to the shift of column k-1.
+            ptrdiff_t at = 0;
+            int32_t k = 0;
+            for (; k < 4; ++k) {
                 const int32_t j = 8 * l + 2 * k;
                 if (j >= m.width) break;
-                const int32_t d = trunc_to_int32(j * slope);
-                const auto bit = static_cast<uint8_t>(0x80 >> (2 * k));
-                if (s.groups > 0 && d == shift) {
-                    s.mask[s.groups - 1] = static_cast<uint8_t>(s.mask[s.groups - 1] | bit);
-                    continue;
-                }
-                shift = d;
-                s.offset[s.groups] = l * column_step + m.margin + d;
-                s.mask[s.groups] = bit;
-                ++s.groups;
+                const ptrdiff_t here = l * column_step + m.margin + trunc_to_int32(j * slope);
+                if (k > 0 && here != at) *step++ = ShearStep{k, at, here};
+                at = here;
             }
-            if (s.groups == 1 && s.mask[0] == kEvenBits) {
-                off[l] = s.offset[0];
+            if (k == 4) {
+                off[l] = at;
             } else {
+                // A last byte of k < 4 even columns: its first k at their
+                // shifts, none of the whole byte.
                 off[l] = zero_column;
-                *split++ = s;
+                *step++ = ShearStep{k, at, zero_column};
             }
         }
-        starts[groups] = static_cast<int32_t>(split - work->splits);
+        starts[groups] = static_cast<int32_t>(step - work->steps);
     }
 
     memset(work->profiles, 0, sizeof(uint16_t) * static_cast<size_t>(count) * static_cast<size_t>(m.profile_rows));
@@ -299,13 +287,13 @@ void fine_profiles(SearchWorkspace* work, const double* angles, int32_t count) {
             const int32_t l1 = m.columns - l0 < kEvenColumns ? m.columns : l0 + kEvenColumns;
             for (int32_t t = 0; t < count; ++t) {
                 const ptrdiff_t* off = work->offsets + static_cast<ptrdiff_t>(t) * m.columns;
-                const int32_t* starts = work->split_starts + static_cast<ptrdiff_t>(t) * (groups + 1);
+                const int32_t* starts = work->step_starts + static_cast<ptrdiff_t>(t) * (groups + 1);
                 ByteSums sums;
                 for (int32_t l = l0; l < l1; ++l) sums.add_column(m.even_counts + off[l] + i0);
-                const SplitByte* s = work->splits + starts[g];
-                const SplitByte* end = work->splits + starts[g + 1];
-                const uint8_t* transitions = m.transitions + i0;
-                for (; s < end; ++s) sums.add_split(transitions, *s);
+                const ShearStep* s = work->steps + starts[g];
+                const ShearStep* end = work->steps + starts[g + 1];
+                const uint8_t* first_even = m.first_even + i0;
+                for (; s < end; ++s) sums.add_step(first_even + s->before, first_even + s->after, s->columns);
                 sums.widen_into(work->profile(t) + i0);
             }
         }

@@ -4,8 +4,8 @@
 //   SearchWorkspace        everything one search sums in, one heap block
 //                          sized from the page
 //   reserve_workspace      allocates it
-//   build_column_maps      the page's transitions and their counts, byte
-//                          column after byte column, between zero margins
+//   build_column_maps      the counts of the page's transitions, byte column
+//                          after byte column, between zero margins
 //   coarse_profiles        the 21 coarse profiles (count image, byte columns)
 //   fine_profiles          the fine profiles of a list of angles (edge map,
 //                          even pixel columns)
@@ -16,7 +16,11 @@
 // consecutive bytes of a column: a profile is a sum of shifted column
 // vectors, added 16 rows at a time, with no gathers. A count byte is at most
 // 8 (4 for the even columns), so 31 (63) columns are added in byte lanes
-// before the sums are widened into the 16-bit profile. The profiles are the
+// before the sums are widened into the 16-bit profile. Where the fine shear
+// steps inside a byte, the byte's even columns before the step are taken
+// at their own shift from the counts of the byte's first one, two or three
+// even columns: count(all, after) + count(first k, before) - count(first k,
+// after), in byte lanes modulo 256 like every other sum. The profiles are the
 // same integers as the row sums of project_counts_at_angle and
 // project_edges_at_angle, modulo 2^16 like theirs, only added in another
 // order. Blocks of rows are summed for all angles of a pass before the next
@@ -36,7 +40,8 @@ constexpr int32_t kProfileSlots = 22;
 constexpr int32_t kPassAngles = 21;
 
 // Byte column l's map row y lies at l * column_step + y of each map. Rows
-// of the page's margins are 0 (see build_column_maps).
+// of the page's margins are 0, and so is one more column after the last
+// (see build_column_maps).
 struct ColumnMaps {
     int32_t width = 0;         // pixel columns of the page
     int32_t height = 0;        // rows of the page
@@ -44,25 +49,25 @@ struct ColumnMaps {
     int32_t margin = 0;
     int32_t profile_rows = 0;  // entries of each profile: height, rounded up to a summing block
     ptrdiff_t column_step = 0;
-    uint8_t* transitions = nullptr;  // edge-map bytes
     uint8_t* counts = nullptr;       // count-image bytes
-    uint8_t* even_counts = nullptr;  // set bits of the edge map's even columns, per byte
+    uint8_t* even_counts = nullptr;  // set bits of the edge map's four even columns, per byte
+    uint8_t* first_even = nullptr;   // set bits of its first 1, 2 and 3 even columns, in bits 0-1, 2-3, 4-5
 };
 
-// A part of the fine pass: the even columns of one byte that share a shift
-// when not all four do (or the byte is the page's last, partial one).
-struct SplitByte {
-    int32_t groups;
-    ptrdiff_t offset[4];  // into transitions, for row 0 of the profile
-    uint8_t mask[4];      // the even columns of each group
+// A correction of the fine pass where the shear steps between two even
+// columns of a byte: the count of its first `columns` even columns at
+// `before` minus the same at `after`.
+struct ShearStep {
+    int32_t columns;
+    ptrdiff_t before, after;  // for row 0 of the profile
 };
 
 struct SearchWorkspace {
     ColumnMaps maps;
     uint16_t* profiles = nullptr;  // kProfileSlots profiles of maps.profile_rows entries
-    ptrdiff_t* offsets = nullptr;  // per angle and byte column, for row 0 of the profile
-    SplitByte* splits = nullptr;   // per angle, the split bytes in column order
-    int32_t* split_starts = nullptr;  // per angle and group of columns, the first split byte
+    ptrdiff_t* offsets = nullptr;     // per angle and byte column, for row 0 of the profile
+    ShearStep* steps = nullptr;       // per angle, the steps inside bytes in column order
+    int32_t* step_starts = nullptr;   // per angle and group of columns, the first step
     void* block = nullptr;
 
     SearchWorkspace() = default;
@@ -79,11 +84,12 @@ struct SearchWorkspace {
 int32_t reserve_workspace(SearchWorkspace* work, int32_t width, int32_t height, int32_t margin);
 
 // Fills the maps from a 1-bit page of the reserved size (only its bytes
-// 0 to columns-1 of each row are read). transitions row y = page row
-// y-M+1 XOR page row y-M, rows outside the page being 0: row M-1 is page
-// row 0 and row M + height - 1 the last page row. counts row y = the set
-// bits of transitions row y for y >= M, and 0 above. even_counts = the set
-// bits of transitions & 0xAA.
+// 0 to columns-1 of each row are read). With edge row y = page row y-M+1
+// XOR page row y-M, rows outside the page being 0 (the edge map: row M-1
+// is page row 0 and row M + height - 1 the last page row): counts row y =
+// the set bits of edge row y for y >= M, and 0 above; even_counts = the set
+// bits of edge row y & 0xAA; first_even = those of its first one, two and
+// three even columns (bits 7; 7, 5; 7, 5, 3) in bits 0-1, 2-3 and 4-5.
 void build_column_maps(const CABitmap& page, SearchWorkspace* work);
 
 // Coarse profiles 0 to 20 of the workspace: slot 10 + a for a shear of
