@@ -48,10 +48,12 @@ struct LabelScratch {
         return true;
     }
 
+    // Entry 0 of the tables stands for "no label"; a strip sets up every
+    // label it makes.
     void clear_for_strip() {
         memset(label_rows, 0, sizeof(uint16_t) * label_row_entries(window_bytes));
-        memset(equivalences, 0, sizeof(uint16_t) * (static_cast<size_t>(capacity) + 1));
-        memset(boxes, 0, sizeof(LabelBox) * (static_cast<size_t>(capacity) + 1));
+        equivalences[0] = 0;
+        memset(&boxes[0], 0, sizeof boxes[0]);
     }
 
     ~LabelScratch() {

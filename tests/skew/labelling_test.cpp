@@ -288,7 +288,8 @@ TEST(LabelComponents, InImageTakesOriginAndSize) {
     free_component_list(&list);
 }
 
-// Runs label_strip over a whole bitmap as one strip with fresh tables.
+// Runs label_strip over a whole bitmap as one strip, with tables that hold
+// leftovers everywhere but in entry 0 (a strip sets up the labels it makes).
 struct StripRun {
     int32_t result, provisional, components, next_start;
 };
@@ -299,8 +300,10 @@ StripRun run_one_strip(const CABitmap& b) {
     std::vector<int16_t> flags(b.height + 2, 0);
     std::vector<uint8_t> byte_rows(label_byte_row_entries(bytes));
     std::vector<uint16_t> label_rows(label_row_entries(bytes), 0);
-    std::vector<uint16_t> table(capacity + 1, 0);
-    std::vector<LabelBox> boxes(capacity + 1);
+    std::vector<uint16_t> table(capacity + 1, 0xBEEF);
+    std::vector<LabelBox> boxes(capacity + 1, LabelBox{77, 77, 3, 3});
+    table[0] = 0;
+    boxes[0] = LabelBox{};
     mark_nonblank_rows(b, 0, flags.data() + 1, 0, right, bottom);
     StripRun run{};
     run.next_start = 0;
