@@ -119,6 +119,14 @@ void reduce_by_table(const BitmapDesc& in, BitmapDesc* out, int32_t factor, bool
         for (; i + 16 <= out_bytes && factor * (i + 16) <= in.stride; i += 16) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), reduced_vector(in, first, rows, factor * i, factor, all));
         }
+        if (i < out_bytes && out_bytes >= 16 && factor * out_bytes <= in.stride) {
+            // The last output bytes from one more vector, ending at the last
+            // output byte, when all its source bytes lie in the row.
+            const int32_t first_out = out_bytes - 16;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + first_out),
+                             reduced_vector(in, first, rows, factor * first_out, factor, all));
+            i = out_bytes;
+        }
         for (; i < out_bytes; ++i) {
             int32_t packed = 0;
             for (int32_t q = 0; q < factor; ++q) {

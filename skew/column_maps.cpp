@@ -187,15 +187,27 @@ void build_column_maps(const CABitmap& page, SearchWorkspace* work) {
     const __m128i first_counted = _mm_setr_epi8(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
     for (int32_t l0 = 0; l0 < m.columns; l0 += kLanes) {
         const int32_t n = m.columns - l0 < kLanes ? m.columns - l0 : kLanes;
-        __m128i above = _mm_setzero_si128();
         for (int32_t r0 = 0; r0 <= m.height; r0 += kLanes) {
-            __m128i x[kLanes], rows[kLanes], cols[kLanes];
-            for (int32_t k = 0; k < kLanes; ++k) {
-                const __m128i row = page_bytes(page, m.columns, r0 + k, l0);
-                x[k] = _mm_xor_si128(row, above);
-                above = row;
+            // Transition r0 + k goes to rows[kBitReversed[k]] (the reversal
+            // is its own inverse).
+            __m128i rows[kLanes], cols[kLanes];
+            if (r0 >= 1 && r0 + kLanes <= m.height && n == kLanes) {
+                const uint8_t* p = page.data + static_cast<ptrdiff_t>(r0 - 1) * page.stride + l0;
+                __m128i above = load(p);
+                for (int32_t k = 0; k < kLanes; ++k) {
+                    p += page.stride;
+                    const __m128i row = load(p);
+                    rows[kBitReversed[k]] = _mm_xor_si128(row, above);
+                    above = row;
+                }
+            } else {
+                __m128i above = page_bytes(page, m.columns, r0 - 1, l0);
+                for (int32_t k = 0; k < kLanes; ++k) {
+                    const __m128i row = page_bytes(page, m.columns, r0 + k, l0);
+                    rows[kBitReversed[k]] = _mm_xor_si128(row, above);
+                    above = row;
+                }
             }
-            for (int32_t k = 0; k < kLanes; ++k) rows[k] = x[kBitReversed[k]];
             transpose16(rows, cols);
             const __m128i keep = r0 == 0 ? first_counted : counted;
             for (int32_t c = 0; c < n; ++c) {
