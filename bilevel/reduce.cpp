@@ -96,7 +96,9 @@ __m128i merge_pairs(__m128i z, int32_t bits) {
 // 16 output bytes from source bytes j0 to j0 + 16 * factor - 1.
 __m128i reduced_vector(const BitmapDesc& in, int32_t first, int32_t rows, int32_t j0, int32_t factor, bool all) {
     __m128i z[4];
-    for (int32_t k = 0; k < factor; ++k) z[k] = group_bits(combined_bytes(in, first, rows, j0 + 16 * k, all), factor, all);
+    for (int32_t k = 0; k < factor; ++k) {
+        z[k] = group_bits(combined_bytes(in, first, rows, j0 + 16 * k, all), factor, all);
+    }
     if (factor == 2) return _mm_packus_epi16(merge_pairs(z[0], 4), merge_pairs(z[1], 4));
     const __m128i quads01 = _mm_packus_epi16(merge_pairs(z[0], 2), merge_pairs(z[1], 2));
     const __m128i quads23 = _mm_packus_epi16(merge_pairs(z[2], 2), merge_pairs(z[3], 2));
@@ -117,7 +119,8 @@ void reduce_by_table(const BitmapDesc& in, BitmapDesc* out, int32_t factor, bool
         uint8_t* o = out_row_at(out, v);
         int32_t i = 0;
         for (; i + 16 <= out_bytes && factor * (i + 16) <= in.stride; i += 16) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i), reduced_vector(in, first, rows, factor * i, factor, all));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + i),
+                             reduced_vector(in, first, rows, factor * i, factor, all));
         }
         if (i < out_bytes && out_bytes >= 16 && factor * out_bytes <= in.stride) {
             // The last output bytes from one more vector, ending at the last

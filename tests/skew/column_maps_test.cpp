@@ -130,7 +130,9 @@ TEST(ColumnMaps, FineProfilesAreTheEvenColumnProjectionsOfTheEdgeMap) {
         for (int32_t t = 0; t < 21; ++t) {
             project_edges_at_angle(edges, angles[size_t(t)], margin, want.data(), shear.data());
             const uint16_t* got = work.profile(t);
-            for (int32_t i = 0; i < c.height; ++i) ASSERT_EQ(got[i], want[size_t(i)]) << angles[size_t(t)] << " row " << i;
+            for (int32_t i = 0; i < c.height; ++i) {
+                ASSERT_EQ(got[i], want[size_t(i)]) << angles[size_t(t)] << " row " << i;
+            }
         }
     }
 }
