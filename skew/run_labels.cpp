@@ -1,6 +1,7 @@
 #include "skew/run_labels.h"
 
 #include <stddef.h>
+#include <string.h>
 
 #include "bilevel/bit_tables.h"
 #include "platform/heap.h"
@@ -13,18 +14,12 @@ struct Run {
     uint16_t label;
 };
 
-// The window's bytes of one row, pixels outside the window cleared.
+// One row of the window: its byte columns and the masks of the pixels of
+// its first and last byte that lie inside.
 struct WindowRow {
     const uint8_t* row;
     int32_t first, last;  // byte columns
     uint8_t first_mask, last_mask;
-
-    uint8_t byte(int32_t b) const {
-        uint8_t v = row[b];
-        if (b == first) v = static_cast<uint8_t>(v & first_mask);
-        if (b == last) v = static_cast<uint8_t>(v & last_mask);
-        return v;
-    }
 };
 
 WindowRow window_row(const CABitmap& bitmap, int32_t y, int32_t left, int32_t right) {
@@ -36,7 +31,14 @@ WindowRow window_row(const CABitmap& bitmap, int32_t y, int32_t left, int32_t ri
 // (so bit 63 is the leftmost pixel); bytes past the window are 0.
 uint64_t pixels_from(const WindowRow& r, int32_t b) {
     uint64_t w = 0;
-    for (int32_t k = 0; k < 8; ++k) w = (w << 8) | (b + k <= r.last ? r.byte(b + k) : 0u);
+    if (b + 7 <= r.last) {
+        memcpy(&w, r.row + b, sizeof w);
+        w = __builtin_bswap64(w);  // x86 reads the first byte lowest
+    } else {
+        for (int32_t k = 0; k <= r.last - b; ++k) w |= static_cast<uint64_t>(r.row[b + k]) << (56 - 8 * k);
+    }
+    if (b == r.first) w &= (static_cast<uint64_t>(r.first_mask) << 56) | 0x00FFFFFFFFFFFFFFu;
+    if (r.last - b < 8) w &= ~(static_cast<uint64_t>(~r.last_mask & 0xFF) << (56 - 8 * (r.last - b)));
     return w;
 }
 
