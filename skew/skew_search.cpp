@@ -52,8 +52,28 @@ void median3_filter(uint16_t* v, int32_t n) {
 
 double profile_variance(const uint16_t* v, int32_t n) {
     if (n < 1) return 0.0;
-    int64_t s1 = 0, s2 = 0;
-    for (int32_t i = 0; i + 1 < n; ++i) {
+    // The sums in 64-bit lanes, eight entries at a time: the entries' bytes
+    // summed by psadbw, their squares widened from 16 x 16-bit products.
+    const __m128i zero = _mm_setzero_si128(), low_bytes = _mm_set1_epi16(0x00FF);
+    __m128i sums = zero, high_sums = zero, squares = zero;
+    int32_t i = 0;
+    for (; i + 8 < n; i += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(x, low_bytes), zero));
+        high_sums = _mm_add_epi64(high_sums, _mm_sad_epu8(_mm_srli_epi16(x, 8), zero));
+        const __m128i lo = _mm_mullo_epi16(x, x), hi = _mm_mulhi_epu16(x, x);
+        const __m128i first = _mm_unpacklo_epi16(lo, hi), second = _mm_unpackhi_epi16(lo, hi);
+        squares = _mm_add_epi64(squares, _mm_unpacklo_epi32(first, zero));
+        squares = _mm_add_epi64(squares, _mm_unpackhi_epi32(first, zero));
+        squares = _mm_add_epi64(squares, _mm_unpacklo_epi32(second, zero));
+        squares = _mm_add_epi64(squares, _mm_unpackhi_epi32(second, zero));
+    }
+    int64_t lanes[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), _mm_add_epi64(sums, _mm_slli_epi64(high_sums, 8)));
+    int64_t s1 = lanes[0] + lanes[1];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), squares);
+    int64_t s2 = lanes[0] + lanes[1];
+    for (; i + 1 < n; ++i) {
         s1 += v[i];
         s2 += static_cast<int64_t>(v[i]) * v[i];
     }
@@ -64,9 +84,16 @@ double profile_variance(const uint16_t* v, int32_t n) {
 
 void blend_neighbour_profiles(const uint16_t* prev, const uint16_t* next, int32_t n, uint16_t* out,
                               const uint16_t* mid) {
-    for (int32_t i = n - 1; i >= 0; --i) {
-        out[i] = static_cast<uint16_t>((mid[i] + ((prev[i] + next[i]) >> 1)) >> 1);
+    // Halves of sums without their carry: (a + b) >> 1 = (a & b) + ((a ^ b) >> 1).
+    const auto half_sum = [](__m128i a, __m128i b) {
+        return _mm_add_epi16(_mm_and_si128(a, b), _mm_srli_epi16(_mm_xor_si128(a, b), 1));
+    };
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const auto at = [i](const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)); };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), half_sum(at(mid), half_sum(at(prev), at(next))));
     }
+    for (; i < n; ++i) out[i] = static_cast<uint16_t>((mid[i] + ((prev[i] + next[i]) >> 1)) >> 1);
 }
 
 void find_peak_interval(int32_t count, const double* scores, int32_t* lo, int32_t* hi) {
