@@ -62,11 +62,17 @@ void count_levels(const uint8_t* data, int32_t width, int32_t height, int32_t st
 template <class Value>
 void pack_to_bits(const uint8_t* data, int32_t width, int32_t height, int32_t stride, uint32_t threshold,
                   uint8_t* out, int32_t outStride) {
-    memset(out, 0, static_cast<size_t>(height) * static_cast<size_t>(outStride));
-    const int32_t whole_bytes = width / 8;
+    const int32_t whole_bytes = width / 8, row_bytes = (width + 7) / 8;
+    // Rows at least as long as their pixels are cleared only past the
+    // pixels' bytes, which are all written below.
+    const bool clear_all = outStride < row_bytes;
+    if (clear_all) memset(out, 0, static_cast<size_t>(height) * static_cast<size_t>(outStride));
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* p = row_at(data, y, stride);
         uint8_t* bits = out + static_cast<ptrdiff_t>(y) * outStride;
+        if (!clear_all) {
+            memset(bits + whole_bytes, 0, static_cast<size_t>(outStride - whole_bytes));
+        }
         int32_t b = 0;
         if (Value::bytes == 1) b = pack_gray_vectors(p, width, threshold, bits);
         p += 8 * Value::bytes * b;
