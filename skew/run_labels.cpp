@@ -27,19 +27,21 @@ WindowRow window_row(const CABitmap& bitmap, int32_t y, int32_t left, int32_t ri
                      keep_right_masks[left & 7], first_bits_masks[right & 7]};
 }
 
-// Eight bytes of the window row from byte column b, the first one highest
-// (so bit 63 is the leftmost pixel); bytes past the window are 0.
+// Eight bytes of the window row from byte column b as one word with pixel
+// 8b + k in bit k (x86 reads the first byte lowest; the bits of each byte
+// are reversed); bytes past the window are 0.
 uint64_t pixels_from(const WindowRow& r, int32_t b) {
     uint64_t w = 0;
     if (b + 7 <= r.last) {
         memcpy(&w, r.row + b, sizeof w);
-        w = __builtin_bswap64(w);  // x86 reads the first byte lowest
     } else {
-        for (int32_t k = 0; k <= r.last - b; ++k) w |= static_cast<uint64_t>(r.row[b + k]) << (56 - 8 * k);
+        for (int32_t k = 0; k <= r.last - b; ++k) w |= static_cast<uint64_t>(r.row[b + k]) << (8 * k);
     }
-    if (b == r.first) w &= (static_cast<uint64_t>(r.first_mask) << 56) | 0x00FFFFFFFFFFFFFFu;
-    if (r.last - b < 8) w &= ~(static_cast<uint64_t>(~r.last_mask & 0xFF) << (56 - 8 * (r.last - b)));
-    return w;
+    if (b == r.first) w &= ~uint64_t{0xFF} | r.first_mask;
+    if (r.last - b < 8) w &= ~(static_cast<uint64_t>(~r.last_mask & 0xFF) << (8 * (r.last - b)));
+    w = ((w >> 1) & 0x5555555555555555u) | ((w & 0x5555555555555555u) << 1);
+    w = ((w >> 2) & 0x3333333333333333u) | ((w & 0x3333333333333333u) << 2);
+    return ((w >> 4) & 0x0F0F0F0F0F0F0F0Fu) | ((w & 0x0F0F0F0F0F0F0F0Fu) << 4);
 }
 
 // The runs of one window row, left to right; their number. A run opens
@@ -49,16 +51,12 @@ uint64_t pixels_from(const WindowRow& r, int32_t b) {
 // `changes` has room for two per run.
 int32_t row_runs(const WindowRow& r, int32_t* changes, Run* runs) {
     int32_t n = 0;
-    uint64_t left_of = 0;  // the pixel left of the word, in bit 63
+    uint64_t left_of = 0;  // the pixel left of the word, in bit 0
     for (int32_t b = r.first; b <= r.last; b += 8) {
         const uint64_t w = pixels_from(r, b);
-        uint64_t flips = w ^ ((w >> 1) | left_of);
-        left_of = w << 63;
-        while (flips != 0) {
-            const int32_t bit = __builtin_clzll(flips);
-            changes[n++] = 8 * b + bit;
-            flips &= ~(uint64_t{1} << (63 - bit));
-        }
+        uint64_t flips = w ^ ((w << 1) | left_of);
+        left_of = w >> 63;
+        for (; flips != 0; flips &= flips - 1) changes[n++] = 8 * b + __builtin_ctzll(flips);
     }
     // A run still open ends on the last byte's last column: the words carry
     // no pixel past the window's last byte.
@@ -104,8 +102,8 @@ int64_t count_window_runs(const CABitmap& bitmap, int32_t left, int32_t top, int
         for (int32_t b = r.first; b <= r.last; b += 8) {
             const uint64_t w = pixels_from(r, b);
             // A run starts at a set pixel whose left neighbour is clear.
-            runs += bit_count(w & ~((w >> 1) | left_of));
-            left_of = w << 63;
+            runs += bit_count(w & ~((w << 1) | left_of));
+            left_of = w >> 63;
         }
     }
     return runs;
