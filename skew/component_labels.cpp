@@ -184,7 +184,7 @@ int32_t label_components(const CABitmap& bitmap, ComponentList* list, const Incl
     ComponentBox* boxes = nullptr;
     int32_t total = 0;
     const int32_t by_runs =
-        label_window_by_runs(*bitmap, w.left, w.top, w.right, w.bottom, strip_limit, &boxes, &total);
+        label_window_by_runs(bitmap, w.left, w.top, w.right, w.bottom, strip_limit, &boxes, &total);
     if (by_runs == runs_no_memory) return kLabelFailed;
     if (by_runs == runs_labelled) {
         fill_list(list, w, boxes, total);

@@ -387,7 +387,7 @@ TEST(RunLabels, RunsAreCountedInsideTheWindowOnly) {
         const int32_t top = rnd.below(height), bottom = top + rnd.below(height - top);
         int64_t want = 0;
         for (int32_t y = top; y <= bottom; ++y) {
-            for (int32_t x = left; x <= right; ++x) want += bit_at(b, x, y) && (x == left || !bit_at(b, x - 1, y));
+            for (int32_t x = left; x <= right; ++x) want += bit_of(b, x, y) && (x == left || !bit_of(b, x - 1, y));
         }
         EXPECT_EQ(count_window_runs(b, left, top, right, bottom), want) << width << " " << left << ".." << right;
     }
