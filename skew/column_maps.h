@@ -39,6 +39,26 @@ namespace qmv {
 constexpr int32_t kProfileSlots = 22;
 constexpr int32_t kPassAngles = 21;
 
+// The summing: vectors of 16 rows added side by side, as many as the
+// registers hold beside the loads (16 on x86-64, 8 on 32-bit x86), so every
+// profile is padded to a block of kSumBlockRows rows.
+constexpr int32_t kSumVectors = sizeof(void*) == 8 ? 8 : 4;
+constexpr int32_t kSumBlockRows = 16 * kSumVectors;
+// Columns added in byte lanes before widening: 31 * 8 and 63 * 4 fit a byte.
+constexpr int32_t kCountGroupColumns = 31;
+constexpr int32_t kEvenGroupColumns = 63;
+// counts, even counts and the packed first-even counts.
+constexpr int32_t kColumnMapCount = 3;
+
+inline int32_t column_groups(int32_t columns, int32_t perGroup) { return (columns + perGroup - 1) / perGroup; }
+
+// The rows of a 1-bit page as the maps read them.
+struct PageRows {
+    const uint8_t* data;
+    int32_t stride;
+    int32_t height;
+};
+
 // Byte column l's map row y lies at l * column_step + y of each map. Rows
 // of the page's margins are 0, and so is one more column after the last
 // (see build_column_maps).
