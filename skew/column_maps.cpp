@@ -77,7 +77,6 @@ int32_t reserve_workspace(SearchWorkspace* work, int32_t width, int32_t height, 
     m.column_step = static_cast<ptrdiff_t>(step);
     m.counts = p;
     m.even_counts = p + map_bytes;
-    m.first_even = p + 2 * map_bytes;
     p += kColumnMapCount * map_bytes;
     work->profiles = reinterpret_cast<uint16_t*>(p);
     p += profile_bytes;

@@ -47,8 +47,8 @@ constexpr int32_t kSumBlockRows = 16 * kSumVectors;
 // Columns added in byte lanes before widening: 31 * 8 and 63 * 4 fit a byte.
 constexpr int32_t kCountGroupColumns = 31;
 constexpr int32_t kEvenGroupColumns = 63;
-// counts, even counts and the packed first-even counts.
-constexpr int32_t kColumnMapCount = 3;
+// counts and even counts.
+constexpr int32_t kColumnMapCount = 2;
 
 inline int32_t column_groups(int32_t columns, int32_t perGroup) { return (columns + perGroup - 1) / perGroup; }
 
@@ -70,13 +70,19 @@ struct ColumnMaps {
     int32_t profile_rows = 0;  // entries of each profile: height, rounded up to a summing block
     ptrdiff_t column_step = 0;
     uint8_t* counts = nullptr;       // count-image bytes
-    uint8_t* even_counts = nullptr;  // set bits of the edge map's four even columns, per byte
-    uint8_t* first_even = nullptr;   // set bits of its first 1, 2 and 3 even columns, in bits 0-1, 2-3, 4-5
+    uint8_t* even_counts = nullptr;  // per edge-map byte, the set bits of its even columns (see below)
 };
+
+// A byte of even_counts: the set bits of the edge-map byte's four even
+// columns (bits 7, 5, 3, 1) in bits 0-2, of its first one in bit 3, of its
+// first two in bits 4-5 and of its first three in bits 6-7.
+constexpr uint8_t kEvenCountMask = 0x07;
+constexpr int32_t kFirstEvenShift[4] = {0, 3, 4, 6};  // by the number of first columns
+constexpr uint8_t kFirstEvenMask[4] = {0, 1, 3, 3};
 
 // A correction of the fine pass where the shear steps between two even
 // columns of a byte: the count of its first `columns` even columns at
-// `before` minus the same at `after`.
+// `before` minus the same at `after` (both in even_counts).
 struct ShearStep {
     int32_t columns;
     ptrdiff_t before, after;  // for row 0 of the profile
@@ -108,8 +114,8 @@ int32_t reserve_workspace(SearchWorkspace* work, int32_t width, int32_t height, 
 // XOR page row y-M, rows outside the page being 0 (the edge map: row M-1
 // is page row 0 and row M + height - 1 the last page row): counts row y =
 // the set bits of edge row y for y >= M, and 0 above; even_counts = the set
-// bits of edge row y & 0xAA; first_even = those of its first one, two and
-// three even columns (bits 7; 7, 5; 7, 5, 3) in bits 0-1, 2-3 and 4-5.
+// bits of edge row y & 0xAA, packed with those of its first one, two and
+// three even columns (bits 7; 7, 5; 7, 5, 3) as told above.
 void build_column_maps(const CABitmap& page, SearchWorkspace* work);
 
 // Coarse profiles 0 to 20 of the workspace: slot 10 + a for a shear of

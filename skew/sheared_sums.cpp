@@ -35,12 +35,13 @@ struct ByteSums {
 #pragma GCC unroll 8
         for (int32_t r = 0; r < kSumVectors; ++r) v[r] = _mm_add_epi8(v[r], load(p + kLanes * r));
     }
+    template <bool kMasked>
     void add_columns(const uint8_t* base, const ptrdiff_t* offsets, int32_t l0, int32_t l1);
     // Where the shear steps inside a byte: + the count of its first k even
     // columns at `before`, - the same at `after`.
     void add_step(const uint8_t* before, const uint8_t* after, int32_t k) {
-        const __m128i field = _mm_set1_epi8(3);
-        const __m128i shift = _mm_cvtsi32_si128(2 * (k - 1));
+        const __m128i field = _mm_set1_epi8(static_cast<char>(kFirstEvenMask[k]));
+        const __m128i shift = _mm_cvtsi32_si128(kFirstEvenShift[k]);
 #pragma GCC unroll 8
         for (int32_t r = 0; r < kSumVectors; ++r) {
             const __m128i b = _mm_and_si128(_mm_srl_epi16(load(before + kLanes * r), shift), field);
@@ -60,18 +61,23 @@ struct ByteSums {
     }
 };
 
-// Columns l0 to l1 - 1 at base + offsets[l]. On its own, out of line: inlined
-// into the loops around it, the compiler copies every sum to another
-// register after each add.
+// Columns l0 to l1 - 1 at base + offsets[l], the even counts' bits 0-2 only
+// when kMasked. On its own, out of line: inlined into the loops around it,
+// the compiler copies every sum to another register after each add.
+template <bool kMasked>
 __attribute__((noinline)) void ByteSums::add_columns(const uint8_t* base, const ptrdiff_t* offsets, int32_t l0,
                                                      int32_t l1) {
+    const __m128i mask = _mm_set1_epi8(static_cast<char>(kEvenCountMask));
     __m128i s[kSumVectors];
 #pragma GCC unroll 8
     for (int32_t r = 0; r < kSumVectors; ++r) s[r] = v[r];
     for (int32_t l = l0; l < l1; ++l) {
         const uint8_t* p = base + offsets[l];
 #pragma GCC unroll 8
-        for (int32_t r = 0; r < kSumVectors; ++r) s[r] = _mm_add_epi8(s[r], load(p + kLanes * r));
+        for (int32_t r = 0; r < kSumVectors; ++r) {
+            const __m128i x = load(p + kLanes * r);
+            s[r] = _mm_add_epi8(s[r], kMasked ? _mm_and_si128(x, mask) : x);
+        }
     }
 #pragma GCC unroll 8
     for (int32_t r = 0; r < kSumVectors; ++r) v[r] = s[r];
@@ -118,7 +124,7 @@ __m128i page_bytes(const PageRows& page, int32_t columns, int32_t y, int32_t l) 
 void fill_column_maps(const PageRows& page, const ColumnMaps& m) {
     const ptrdiff_t step = m.column_step;
     // The margins, and the extra zero column after the last.
-    uint8_t* const maps[kColumnMapCount] = {m.counts, m.even_counts, m.first_even};
+    uint8_t* const maps[kColumnMapCount] = {m.counts, m.even_counts};
     for (uint8_t* map : maps) {
         for (int32_t l = 0; l < m.columns; ++l) {
             uint8_t* column = map + l * step;
@@ -168,9 +174,10 @@ void fill_column_maps(const PageRows& page, const ColumnMaps& m) {
                 const __m128i p1 = _mm_and_si128(_mm_srli_epi16(e, 7), one);
                 const __m128i p2 = _mm_add_epi8(p1, _mm_and_si128(_mm_srli_epi16(e, 5), one));
                 const __m128i p3 = _mm_add_epi8(p2, _mm_and_si128(_mm_srli_epi16(e, 3), one));
-                store(m.first_even + at,
-                      _mm_or_si128(_mm_or_si128(p1, _mm_slli_epi16(p2, 2)), _mm_slli_epi16(p3, 4)));
-                store(m.even_counts + at, _mm_add_epi8(p3, _mm_and_si128(_mm_srli_epi16(e, 1), one)));
+                const __m128i all = _mm_add_epi8(p3, _mm_and_si128(_mm_srli_epi16(e, 1), one));
+                const __m128i firsts = _mm_or_si128(_mm_slli_epi16(p1, 3), _mm_or_si128(_mm_slli_epi16(p2, 4),
+                                                                                       _mm_slli_epi16(p3, 6)));
+                store(m.even_counts + at, _mm_or_si128(all, firsts));
             }
         }
     }
@@ -183,7 +190,7 @@ void sum_count_columns(const ColumnMaps& m, const ptrdiff_t* offsets, uint16_t* 
             for (int32_t s = 0; s < kPassAngles; ++s) {
                 const ptrdiff_t* off = offsets + static_cast<ptrdiff_t>(s) * m.columns;
                 ByteSums sums;
-                sums.add_columns(m.counts + i0, off, l0, l1);
+                sums.add_columns<false>(m.counts + i0, off, l0, l1);
                 sums.widen_into(profiles + static_cast<ptrdiff_t>(s) * m.profile_rows + i0);
             }
         }
@@ -201,8 +208,8 @@ void sum_even_columns(const ColumnMaps& m, const ptrdiff_t* offsets, const Shear
                 const ptrdiff_t* off = offsets + static_cast<ptrdiff_t>(t) * m.columns;
                 const int32_t* first = starts + static_cast<ptrdiff_t>(t) * (groups + 1);
                 ByteSums sums;
-                sums.add_columns(m.even_counts + i0, off, l0, l1);
-                const uint8_t* first_even = m.first_even + i0;
+                sums.add_columns<true>(m.even_counts + i0, off, l0, l1);
+                const uint8_t* first_even = m.even_counts + i0;
                 for (const ShearStep* s = steps + first[g]; s < steps + first[g + 1]; ++s) {
                     sums.add_step(first_even + s->before, first_even + s->after, s->columns);
                 }

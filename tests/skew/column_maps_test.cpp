@@ -71,10 +71,9 @@ TEST(ColumnMaps, HoldTheCountImageAndTheEdgeMapColumnByColumn) {
                 const uint8_t edge = edges.data[static_cast<size_t>(y) * edges.stride + l];
                 ASSERT_EQ(map_byte(m, m.counts, y, l), counts.data[static_cast<size_t>(y) * counts.stride + l])
                     << y << ", " << l;
-                ASSERT_EQ(map_byte(m, m.even_counts, y, l), popcount_table[edge & 0xAA]) << y << ", " << l;
-                const int32_t firsts = popcount_table[edge & 0x80] | popcount_table[edge & 0xA0] << 2 |
-                                       popcount_table[edge & 0xA8] << 4;
-                ASSERT_EQ(map_byte(m, m.first_even, y, l), firsts) << y << ", " << l;
+                const int32_t evens = popcount_table[edge & 0xAA] | popcount_table[edge & 0x80] << 3 |
+                                      popcount_table[edge & 0xA0] << 4 | popcount_table[edge & 0xA8] << 6;
+                ASSERT_EQ(map_byte(m, m.even_counts, y, l), evens) << y << ", " << l;
             }
         }
     }
