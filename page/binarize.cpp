@@ -106,8 +106,9 @@ struct PairCounts {
     void add_row(const uint8_t* p, int32_t width) {
         int32_t x = 0;
         for (; x + 16 <= width; x += 16) {
+            // All 16 equal: each byte equals the next.
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(p[x])))) == 0xFFFF) {
+            if ((_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_srli_si128(v, 1))) & 0x7FFF) == 0x7FFF) {
                 single[p[x]] += 16;
                 continue;
             }
