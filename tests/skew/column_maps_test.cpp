@@ -17,6 +17,7 @@ namespace {
 struct MapCase {
     int32_t width, height, max_angle;
     bool stripes = false;  // rows all ink and all paper in turn: every count as large as it gets
+    bool island = false;   // ink only inside a small block off the middle: mostly blank columns and rows
 };
 
 // Random bytes of a given density, padding included, as a caller's page.
@@ -26,8 +27,12 @@ CABitmap random_page(TestRandom& rnd, const MapCase& c) {
     EXPECT_EQ(page.Create(c.width, c.height, 1, bytes + rnd.below(5)), 0);
     const int32_t density = 1 + rnd.below(60);
     for (int32_t i = 0; i < page.height * page.stride; ++i) {
+        const int32_t row = i / page.stride, column = i % page.stride;
         if (c.stripes) {
-            page.data[i] = (i / page.stride) % 2 ? 0xFF : 0x00;
+            page.data[i] = row % 2 ? 0xFF : 0x00;
+        } else if (c.island) {
+            const bool inside = row > c.height / 3 && row < c.height / 2 && column > bytes / 2 && column < bytes / 2 + 7;
+            page.data[i] = inside && rnd.below(3) == 0 ? static_cast<uint8_t>(rnd.next()) : 0;
         } else {
             page.data[i] = rnd.below(100) < density ? static_cast<uint8_t>(rnd.next()) : 0;
         }
@@ -40,7 +45,8 @@ std::vector<MapCase> map_cases(TestRandom& rnd) {
     // summing blocks, and the steepest maximum the search accepts.
     std::vector<MapCase> cases = {{1, 1, 10},    {8, 3, 10},     {127, 129, 10}, {128, 128, 45},
                                   {129, 127, 0}, {2480, 40, 10}, {1237, 300, 3}, {300, 17, 45},
-                                  {1100, 150, 0, true}, {1100, 150, 10, true}};
+                                  {1100, 150, 0, true}, {1100, 150, 10, true},
+                                  {600, 500, 10, false, true}, {1300, 300, 45, false, true}};
     for (int32_t k = 0; k < 12; ++k) {
         cases.push_back({1 + rnd.below(400), 1 + rnd.below(400), k % 3 == 0 ? 45 : 10});
     }
