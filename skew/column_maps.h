@@ -24,7 +24,9 @@
 // same integers as the row sums of project_counts_at_angle and
 // project_edges_at_angle, modulo 2^16 like theirs, only added in another
 // order. Blocks of rows are summed for all angles of a pass before the next
-// block, so the columns' bytes come from the cache once per block.
+// block, so the columns' bytes come from the cache once per block. The
+// inner loops are compiled once per instruction-set build (sheared_sums.h)
+// and chosen by the processor level; this file prepares their offsets.
 #ifndef QMV_SKEW_COLUMN_MAPS_H
 #define QMV_SKEW_COLUMN_MAPS_H
 

@@ -209,9 +209,9 @@ void sum_even_columns(const ColumnMaps& m, const ptrdiff_t* offsets, const Shear
                 const int32_t* first = starts + static_cast<ptrdiff_t>(t) * (groups + 1);
                 ByteSums sums;
                 sums.add_columns<true>(m.even_counts + i0, off, l0, l1);
-                const uint8_t* first_even = m.even_counts + i0;
+                const uint8_t* even_counts = m.even_counts + i0;
                 for (const ShearStep* s = steps + first[g]; s < steps + first[g + 1]; ++s) {
-                    sums.add_step(first_even + s->before, first_even + s->after, s->columns);
+                    sums.add_step(even_counts + s->before, even_counts + s->after, s->columns);
                 }
                 sums.widen_into(profiles + static_cast<ptrdiff_t>(t) * m.profile_rows + i0);
             }
