@@ -7,6 +7,7 @@
 
 #include "bench/bench_pages.h"
 #include "include/qmvtilta.h"
+#include "page/binarize.h"
 // The tests' page generator, compiled into the benchmark as well.
 #include "tests/support/text_pages.cpp"
 
@@ -87,5 +88,23 @@ void BM_PlainCopy(benchmark::State& state) {
 
 BENCHMARK(BM_Tilta)->ArgName("bpp")->Arg(1)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainCopy)->ArgName("bpp")->Arg(1)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
+
+// The gray and colour path's first step alone: the threshold and the 1-bit
+// copy of the same pages.
+void BM_BinarizeForSkew(benchmark::State& state) {
+    const Page page = page_of_depth(int32_t(state.range(0)));
+    const int32_t out_stride = ((page.desc.width + 31) / 32) * 4;
+    std::vector<uint8_t> bits(size_t(out_stride) * page.desc.height);
+    for (auto _ : state) {
+        const int32_t result =
+            qmv::binarize_for_skew(page.pixels.data(), page.desc.width, page.desc.height, page.desc.stride,
+                                   page.desc.bpp, 1, bits.data(), out_stride);
+        benchmark::DoNotOptimize(result);
+        benchmark::ClobberMemory();
+    }
+    set_throughput(state);
+}
+
+BENCHMARK(BM_BinarizeForSkew)->ArgName("bpp")->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -38,8 +38,11 @@ int32_t detect_skew_gray(const ImageDesc* page, double* angle, const char* modul
     auto* buffer = static_cast<uint8_t*>(heap_malloc(bytes));
     if (!buffer) return -1;
     bits.data = buffer;
-    binarize_for_skew(static_cast<const uint8_t*>(page->data), page->width, page->height, page->stride,
-                      page->bpp, page->bgr != 0 ? 1 : 0, buffer, bits.stride);
+    if (binarize_for_skew(static_cast<const uint8_t*>(page->data), page->width, page->height, page->stride,
+                          page->bpp, page->bgr != 0 ? 1 : 0, buffer, bits.stride) < 0) {
+        heap_free(buffer);
+        return -1;
+    }
 
     double measured = 0;
     const int32_t result = detect_skew_in_image(bits, page->xres, &measured, kVoteOn, moduleDir, kSkewMaxAngle);

@@ -7,6 +7,7 @@
 #include "bilevel/numeric.h"
 #include "platform/heap.h"
 #include "skew/label_strip.h"
+#include "skew/run_labels.h"
 
 namespace qmv {
 namespace {
@@ -48,10 +49,12 @@ struct LabelScratch {
         return true;
     }
 
+    // Entry 0 of the tables stands for "no label"; a strip sets up every
+    // label it makes.
     void clear_for_strip() {
         memset(label_rows, 0, sizeof(uint16_t) * label_row_entries(window_bytes));
-        memset(equivalences, 0, sizeof(uint16_t) * (static_cast<size_t>(capacity) + 1));
-        memset(boxes, 0, sizeof(LabelBox) * (static_cast<size_t>(capacity) + 1));
+        equivalences[0] = 0;
+        memset(&boxes[0], 0, sizeof boxes[0]);
     }
 
     ~LabelScratch() {
@@ -175,11 +178,22 @@ int32_t label_components(const CABitmap& bitmap, ComponentList* list, const Incl
         break;
     }
 
+    // A window that the strip scan would label in one strip is labelled by
+    // its runs instead: the same list, with fewer decisions per pixel.
+    const int32_t strip_limit = label_capacity(w.left, w.top, w.right, w.bottom) - (w.right - w.left + 2) / 2;
+    ComponentBox* boxes = nullptr;
+    int32_t total = 0;
+    const int32_t by_runs =
+        label_window_by_runs(bitmap, w.left, w.top, w.right, w.bottom, strip_limit, &boxes, &total);
+    if (by_runs == runs_no_memory) return kLabelFailed;
+    if (by_runs == runs_labelled) {
+        fill_list(list, w, boxes, total);
+        return 0;
+    }
+
     LabelScratch scratch;
     if (!scratch.prepare(bitmap, w)) return kLabelFailed;
 
-    ComponentBox* boxes = nullptr;
-    int32_t total = 0;
     int32_t start = w.top;
     int32_t strip;
     do {

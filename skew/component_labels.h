@@ -11,7 +11,9 @@
 // A window is clipped to the bitmap and labelled in strips: when the label
 // table could overflow (label_capacity), the strip ends and the next one
 // starts on its last row with fresh tables, so a component crossing strips
-// gives one entry per strip. The bitmap is only read.
+// gives one entry per strip. The bitmap is only read. A window that fits
+// one strip for certain (run_labels.h) is labelled by its runs, with the
+// same list.
 #ifndef QMV_SKEW_COMPONENT_LABELS_H
 #define QMV_SKEW_COMPONENT_LABELS_H
 

@@ -316,8 +316,11 @@ private:
         return offset ? above_[a + offset] : 0;
     }
 
+    // A new label is its own root: the tables need no clearing beyond the
+    // labels made.
     uint16_t make(int32_t x0, int32_t x1) {
         ++made_;
+        parent_[made_] = 0;
         boxes_[made_] = LabelBox{column(x0), row_, column(x1), row_};
         return made_;
     }

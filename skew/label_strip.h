@@ -56,8 +56,9 @@ inline int32_t label_row_entries(int32_t windowBytes) { return 2 * (windowBytes 
 
 // Labels rows *startRow to bottom of the clipped, non-empty window (left,
 // top, right, bottom), all coordinates below 32768. The caller clears the
-// label rows, the equivalence table and the boxes (capacity + 1 entries
-// each) before every strip; rowFlags[y] is the blank-row flag of row y and
+// label rows and entry 0 of the equivalence table and of the boxes (each
+// capacity + 1 entries) before every strip; every label the strip makes
+// starts as its own root. rowFlags[y] is the blank-row flag of row y and
 // rowFlags[-1] and rowFlags[height] exist. Pixels outside the window are
 // masked in the private row copies, never in the raster. When `image` is
 // set, the current labels of every window row go into it.

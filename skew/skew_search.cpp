@@ -1,11 +1,12 @@
 #include "skew/skew_search.h"
 
+#include <emmintrin.h>
 #include <math.h>
 #include <stddef.h>
 
 #include "bilevel/bit_tables.h"
 #include "bilevel/numeric.h"
-#include "platform/heap.h"
+#include "skew/column_maps.h"
 #include "skew/edge_count_image.h"
 #include "skew/shear_math.h"
 
@@ -32,16 +33,47 @@ int32_t shear_margin(double maxAngle, int32_t nBytes) {
 void median3_filter(uint16_t* v, int32_t n) {
     if (n < 2) return;
     // Increasing order: each step reads its right neighbours before they
-    // change, so every median is of the unfiltered values.
-    for (int32_t i = 0; i + 2 < n; ++i) v[i] = median_of_three(v[i], v[i + 1], v[i + 2]);
+    // change, so every median is of the unfiltered values. Eight at a time,
+    // as max(min(a, b), min(max(a, b), c)) on the values biased into signed
+    // 16 bits: entries i to i + 9 are read before i to i + 7 are written.
+    const __m128i bias = _mm_set1_epi16(static_cast<int16_t>(0x8000));
+    int32_t i = 0;
+    for (; i + 10 <= n; i += 8) {
+        const __m128i a = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i)), bias);
+        const __m128i b = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i + 1)), bias);
+        const __m128i c = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i + 2)), bias);
+        const __m128i m = _mm_max_epi16(_mm_min_epi16(a, b), _mm_min_epi16(_mm_max_epi16(a, b), c));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(v + i), _mm_xor_si128(m, bias));
+    }
+    for (; i + 2 < n; ++i) v[i] = median_of_three(v[i], v[i + 1], v[i + 2]);
     v[n - 2] = 0;
     v[n - 1] = 0;
 }
 
 double profile_variance(const uint16_t* v, int32_t n) {
     if (n < 1) return 0.0;
-    int64_t s1 = 0, s2 = 0;
-    for (int32_t i = 0; i + 1 < n; ++i) {
+    // The sums in 64-bit lanes, eight entries at a time: the entries' bytes
+    // summed by psadbw, their squares widened from 16 x 16-bit products.
+    const __m128i zero = _mm_setzero_si128(), low_bytes = _mm_set1_epi16(0x00FF);
+    __m128i sums = zero, high_sums = zero, squares = zero;
+    int32_t i = 0;
+    for (; i + 8 < n; i += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(x, low_bytes), zero));
+        high_sums = _mm_add_epi64(high_sums, _mm_sad_epu8(_mm_srli_epi16(x, 8), zero));
+        const __m128i lo = _mm_mullo_epi16(x, x), hi = _mm_mulhi_epu16(x, x);
+        const __m128i first = _mm_unpacklo_epi16(lo, hi), second = _mm_unpackhi_epi16(lo, hi);
+        squares = _mm_add_epi64(squares, _mm_unpacklo_epi32(first, zero));
+        squares = _mm_add_epi64(squares, _mm_unpackhi_epi32(first, zero));
+        squares = _mm_add_epi64(squares, _mm_unpacklo_epi32(second, zero));
+        squares = _mm_add_epi64(squares, _mm_unpackhi_epi32(second, zero));
+    }
+    int64_t lanes[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), _mm_add_epi64(sums, _mm_slli_epi64(high_sums, 8)));
+    int64_t s1 = lanes[0] + lanes[1];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), squares);
+    int64_t s2 = lanes[0] + lanes[1];
+    for (; i + 1 < n; ++i) {
         s1 += v[i];
         s2 += static_cast<int64_t>(v[i]) * v[i];
     }
@@ -52,9 +84,16 @@ double profile_variance(const uint16_t* v, int32_t n) {
 
 void blend_neighbour_profiles(const uint16_t* prev, const uint16_t* next, int32_t n, uint16_t* out,
                               const uint16_t* mid) {
-    for (int32_t i = n - 1; i >= 0; --i) {
-        out[i] = static_cast<uint16_t>((mid[i] + ((prev[i] + next[i]) >> 1)) >> 1);
+    // Halves of sums without their carry: (a + b) >> 1 = (a & b) + ((a ^ b) >> 1).
+    const auto half_sum = [](__m128i a, __m128i b) {
+        return _mm_add_epi16(_mm_and_si128(a, b), _mm_srli_epi16(_mm_xor_si128(a, b), 1));
+    };
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const auto at = [i](const uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)); };
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), half_sum(at(mid), half_sum(at(prev), at(next))));
     }
+    for (; i < n; ++i) out[i] = static_cast<uint16_t>((mid[i] + ((prev[i] + next[i]) >> 1)) >> 1);
 }
 
 void find_peak_interval(int32_t count, const double* scores, int32_t* lo, int32_t* hi) {
@@ -180,62 +219,6 @@ constexpr int32_t kCentreSlot = 10;   // angle 0 of the coarse pass
 constexpr int32_t kBlendScores = 19;  // fine scores, each from three neighbouring profiles
 constexpr double kFineSteps = 20.0;   // steps of the fine pass across its interval
 
-// The heap blocks of one search, released on every path.
-struct SearchBlocks {
-    int32_t* shear = nullptr;
-    uint16_t* profiles = nullptr;
-    ShearRun* runs = nullptr;
-    ~SearchBlocks() { release(); }
-    void release() {
-        heap_free(runs);
-        heap_free(profiles);
-        heap_free(shear);
-        runs = nullptr;
-        profiles = nullptr;
-        shear = nullptr;
-    }
-};
-
-template <class T>
-T* allocate(int64_t count) {
-    return static_cast<T*>(heap_malloc(sizeof(T) * static_cast<size_t>(count)));
-}
-
-// The angle-0 profile: entry k is the 16-bit sum of count-image row M + k.
-void centre_profile(const CABitmap& counts, int32_t height, int32_t margin, int32_t bytes, uint16_t* profile) {
-    const uint8_t* base = counts.data + static_cast<ptrdiff_t>(margin) * counts.stride;
-    for (int32_t k = 0; k < height; ++k) {
-        const uint8_t* row = base + static_cast<ptrdiff_t>(k) * counts.stride;
-        uint32_t sum = 0;
-        for (int32_t l = 0; l < bytes; ++l) sum += row[l];
-        profile[k] = static_cast<uint16_t>(sum);
-    }
-}
-
-// Slots 10 + a and 10 - a for shears of +-a steps, both in one sweep over
-// the rows, on the byte counts (16-bit sums).
-void sheared_profiles(const CABitmap& counts, int32_t height, int32_t margin, int32_t bytes, double step,
-                      int32_t* shear, uint16_t* profiles) {
-    const int32_t stride = counts.stride;
-    const uint8_t* base = counts.data + static_cast<ptrdiff_t>(margin) * stride;
-    for (int32_t a = kCentreSlot; a >= 1; --a) {
-        const double t8 = tan(degrees_to_radians(a * step)) * 8.0;
-        for (int32_t l = 0; l < bytes; ++l) shear[l] = trunc_to_int32(l * t8) * stride;
-        uint16_t* down = profiles + static_cast<ptrdiff_t>(kCentreSlot + a) * height;
-        uint16_t* up = profiles + static_cast<ptrdiff_t>(kCentreSlot - a) * height;
-        for (int32_t k = 0; k < height; ++k) {
-            const uint8_t* row = base + static_cast<ptrdiff_t>(k) * stride;
-            uint32_t sum_down = 0, sum_up = 0;
-            for (int32_t l = 0; l < bytes; ++l) {
-                sum_down += row[shear[l] + l];
-                sum_up += row[l - shear[l]];
-            }
-            down[k] = static_cast<uint16_t>(sum_down);
-            up[k] = static_cast<uint16_t>(sum_up);
-        }
-    }
-}
-
 bool all_zero(const uint16_t* v, int32_t first, int32_t last) {
     for (int32_t i = first; i <= last; ++i) {
         if (v[i] != 0) return false;
@@ -254,8 +237,10 @@ int32_t detect_skew(const CABitmap& page, int32_t resolution, double* angle, int
     }
     if (maxAngle < 0 || maxAngle > kSteepestMaxAngle) return kSearchFailed;
 
-    CABitmap work;
-    if (work.CopyFrom(page) < 0) return kSearchFailed;
+    // The maps are built from the page where it lies; only a page that the
+    // vote turns is copied.
+    CABitmap turned;
+    const CABitmap* work = &page;
     if (checkOrientation) {
         BitmapDesc record;
         page.ExportRecord(&record);
@@ -264,35 +249,29 @@ int32_t detect_skew(const CABitmap& page, int32_t resolution, double* angle, int
         if (vote == orientation_vertical) {
             // Measured on the page turned counter-clockwise; the angle is not
             // turned back.
-            if (work.Rotate270(page) < 0) return kSearchFailed;
+            if (turned.Rotate270(page) < 0) return kSearchFailed;
+            work = &turned;
         } else if (vote != orientation_horizontal) {
             return vote;
         }
     }
 
-    const int32_t width = work.width, height = work.height;
-    const int32_t bytes = (width + 7) / 8;
-    const int32_t margin = shear_margin(maxAngle, bytes);
+    const int32_t width = work->width, height = work->height;
+    const int32_t margin = shear_margin(maxAngle, (width + 7) / 8);
+    SearchWorkspace search;
+    if (reserve_workspace(&search, width, height, margin) < 0) return kSearchFailed;
+    build_column_maps(*work, &search);
+    turned.Release();
 
-    CABitmap counts;
-    const int32_t built = build_edge_count_image(&counts, work, margin, edge_counts_per_byte, nullptr);
-    if (built < 0) return built;
-    SearchBlocks blocks;
-    blocks.shear = allocate<int32_t>(work.stride);
-    blocks.profiles = allocate<uint16_t>(static_cast<int64_t>(kSlots) * height);
-    if (!blocks.shear || !blocks.profiles) return kSearchFailed;
-
-    uint16_t* centre = blocks.profiles + static_cast<ptrdiff_t>(kCentreSlot) * height;
-    centre_profile(counts, height, margin, bytes, centre);
-    if (all_zero(centre, 1, height - 2)) {
+    const double step = maxAngle / 10.0;
+    coarse_profiles(&search, step);
+    if (all_zero(search.profile(kCentreSlot), 1, height - 2)) {
         *angle = 0;
         return 0;
     }
-    const double step = maxAngle / 10.0;
-    sheared_profiles(counts, height, margin, bytes, step, blocks.shear, blocks.profiles);
     double scores[kSlots];
     for (int32_t s = 0; s < kSlots; ++s) {
-        uint16_t* profile = blocks.profiles + static_cast<ptrdiff_t>(s) * height;
+        uint16_t* profile = search.profile(s);
         median3_filter(profile, height);
         scores[s] = profile_variance(profile, height - 2);
     }
@@ -300,26 +279,17 @@ int32_t detect_skew(const CABitmap& page, int32_t resolution, double* angle, int
     find_peak_interval(kSlots, scores, &lo, &hi);
     const double lo_angle = (lo - kCentreSlot) * step, hi_angle = (hi - kCentreSlot) * step;
     const double range = hi_angle - lo_angle;
-    counts.Release();
-    blocks.release();
 
-    CABitmap edges;
-    if (build_edge_map(&edges, work, margin) < 0) return kSearchFailed;
-    blocks.profiles = allocate<uint16_t>(static_cast<int64_t>(kSlots + 1) * height);
-    blocks.shear = allocate<int32_t>(width);
-    blocks.runs = allocate<ShearRun>(width);
-    if (!blocks.profiles || !blocks.shear || !blocks.runs) return kSearchFailed;
-    auto fine = [&](int32_t t) { return blocks.profiles + static_cast<ptrdiff_t>(t) * height; };
     // Fine angles t * range / 20 + lo and the result (best + 1) * range / 20 +
     // lo are rounded in this order; callers compare angles across versions.
-    for (int32_t t = 0; t < kSlots; ++t) {
-        project_edges_at_angle(edges, t * range / kFineSteps + lo_angle, margin, fine(t), blocks.shear, blocks.runs);
-        median3_filter(fine(t), height);
-    }
-    uint16_t* blend = fine(kSlots);
+    double fine_angles[kSlots];
+    for (int32_t t = 0; t < kSlots; ++t) fine_angles[t] = t * range / kFineSteps + lo_angle;
+    fine_profiles(&search, fine_angles, kSlots);
+    for (int32_t t = 0; t < kSlots; ++t) median3_filter(search.profile(t), height);
+    uint16_t* blend = search.profile(kSlots);
     double fine_scores[kBlendScores];
     for (int32_t g = 0; g < kBlendScores; ++g) {
-        blend_neighbour_profiles(fine(g), fine(g + 2), height, blend, fine(g + 1));
+        blend_neighbour_profiles(search.profile(g), search.profile(g + 2), height, blend, search.profile(g + 1));
         fine_scores[g] = profile_variance(blend, height);
     }
     int32_t best = 0;

@@ -12,7 +12,10 @@
 // largest variance is the angle of the text lines. A coarse pass tries 21
 // angles a tenth of the maximum apart on byte counts, a fine pass 21 angles
 // across the two coarse steps around the best one on the edge map itself.
-// A positive angle means text lines run down to the right.
+// A positive angle means text lines run down to the right. The search sums
+// its profiles from maps stored column by column (column_maps.h); the two
+// projections here give the same profiles from the row-stored count image
+// and edge map (edge_count_image.h).
 #ifndef QMV_SKEW_SKEW_SEARCH_H
 #define QMV_SKEW_SKEW_SEARCH_H
 

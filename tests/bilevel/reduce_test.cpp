@@ -44,7 +44,10 @@ bool reference_pixel(const BitPage& page, int32_t factor, bool all, int32_t u, i
 }
 
 TEST(Reduction, OrAndRulesMatchPerBlockReference) {
-    const int32_t pages[][3] = {{5, 3, 0}, {17, 9, 0}, {33, 13, 0}, {64, 20, 0}, {17, 9, 12}, {9, 7, 9}};
+    // Rows of whole vectors of bytes and past them, with and without spare bytes.
+    const int32_t pages[][3] = {{5, 3, 0},   {17, 9, 0},   {33, 13, 0},    {64, 20, 0}, {17, 9, 12},
+                                {9, 7, 9},   {300, 9, 0},  {517, 13, 0},   {1031, 6, 0}, {700, 7, 96},
+                                {2480, 5, 0}, {161, 5, 0},  {2480, 5, 333}};
     for (const auto& p : pages) {
         for (int32_t factor : {2, 4, 8}) {
             for (int32_t mode : {kReduceOr, kReduceAnd}) {

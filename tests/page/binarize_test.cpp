@@ -3,9 +3,11 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "page/binarize.h"
+#include "platform/test_hooks.h"
 #include "tests/support/pages.h"
 
 namespace qmv::testing {
@@ -176,6 +178,66 @@ TEST(PackToBits, MatchesAPerPixelLoopOnEveryWidth) {
                 }
             }
         }
+    }
+}
+
+TEST(GrayLevels, PairCountsGiveThePerPixelHistogram) {
+    uint32_t seed = 5;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u, seed >> 24; };
+    std::vector<uint32_t> pairs(65536);
+    for (int32_t width : {1, 2, 15, 16, 17, 31, 32, 33, 47, 64, 95, 130}) {
+        for (int32_t look = 0; look < 3; ++look) {
+            // Noise, long runs of one value broken now and then, two values.
+            TestPage page(width, 7, 8, ((width + 3) / 4) * 4 + 4, 0x3C);
+            page.fill([&](int32_t x, int32_t, int32_t) {
+                if (look == 0) return uint8_t(next());
+                if (look == 1) return uint8_t(next() % 23 == 0 ? next() : 200 + x / 40);
+                return uint8_t(next() % 2 ? 255 : 0);
+            });
+            int32_t want[256] = {};
+            for (int32_t y = 0; y < 7; ++y) {
+                for (int32_t x = 0; x < width; ++x) ++want[page.row(y)[x]];
+            }
+            std::fill(pairs.begin(), pairs.end(), 0u);
+            int32_t got[256];
+            memset(got, 0x55, sizeof got);
+            count_gray_levels(page.pixels.data(), width, 7, page.desc.stride, pairs.data(), got);
+            EXPECT_EQ(memcmp(got, want, sizeof got), 0) << width << " look " << look;
+        }
+    }
+}
+
+TEST(Luminance, RowsGiveTheWeightedSumOfEveryPixel) {
+    uint32_t seed = 6;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u, seed >> 24; };
+    for (int32_t width = 1; width <= 50; ++width) {
+        std::vector<uint8_t> row(static_cast<size_t>(3 * width));
+        for (auto& b : row) b = uint8_t(next() % 5 == 0 ? 255 : next());
+        for (int32_t bgr : {0, 1}) {
+            std::vector<uint8_t> out(static_cast<size_t>(width) + 1, 0xEE);
+            luminance_row(row.data(), width, bgr, out.data());
+            for (int32_t x = 0; x < width; ++x) {
+                const uint8_t* p = &row[size_t(3 * x)];
+                const uint32_t want = bgr ? (29u * p[0] + 150u * p[1] + 77u * p[2]) >> 8
+                                          : (77u * p[0] + 150u * p[1] + 29u * p[2]) >> 8;
+                ASSERT_EQ(out[size_t(x)], want) << width << " " << bgr << " " << x;
+            }
+            EXPECT_EQ(out[size_t(width)], 0xEE);
+        }
+    }
+}
+
+TEST(BinarizeForSkew, WithoutMemoryWritesNothing) {
+    for (int32_t bpp : {8, 24}) {
+        TestPage page(40, 5, bpp);
+        page.fill([](int32_t x, int32_t, int32_t) { return uint8_t(x * 6); });
+        std::vector<uint8_t> out(5 * 8, 0xEE);
+        const long heap = test_hooks::live_heap_blocks();
+        test_hooks::fail_heap_alloc_after(0);
+        EXPECT_EQ(binarize_for_skew(page.pixels.data(), 40, 5, page.desc.stride, bpp, 0, out.data(), 8), -1);
+        test_hooks::reset();
+        EXPECT_EQ(out, std::vector<uint8_t>(5 * 8, 0xEE));
+        EXPECT_EQ(test_hooks::live_heap_blocks(), heap);
     }
 }
 

@@ -6,9 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/heap.h"
 #include "platform/test_hooks.h"
 #include "skew/component_labels.h"
 #include "skew/label_strip.h"
+#include "skew/run_labels.h"
 #include "tests/support/bit_page.h"
 
 namespace qmv::testing {
@@ -288,7 +290,8 @@ TEST(LabelComponents, InImageTakesOriginAndSize) {
     free_component_list(&list);
 }
 
-// Runs label_strip over a whole bitmap as one strip with fresh tables.
+// Runs label_strip over a whole bitmap as one strip, with tables that hold
+// leftovers everywhere but in entry 0 (a strip sets up the labels it makes).
 struct StripRun {
     int32_t result, provisional, components, next_start;
 };
@@ -299,8 +302,10 @@ StripRun run_one_strip(const CABitmap& b) {
     std::vector<int16_t> flags(b.height + 2, 0);
     std::vector<uint8_t> byte_rows(label_byte_row_entries(bytes));
     std::vector<uint16_t> label_rows(label_row_entries(bytes), 0);
-    std::vector<uint16_t> table(capacity + 1, 0);
-    std::vector<LabelBox> boxes(capacity + 1);
+    std::vector<uint16_t> table(capacity + 1, 0xBEEF);
+    std::vector<LabelBox> boxes(capacity + 1, LabelBox{77, 77, 3, 3});
+    table[0] = 0;
+    boxes[0] = LabelBox{};
     mark_nonblank_rows(b, 0, flags.data() + 1, 0, right, bottom);
     StripRun run{};
     run.next_start = 0;
@@ -369,6 +374,59 @@ TEST(LabelStrip, ProvisionalLabelsFollowTheVisibilityRuleOnRandomPages) {
         EXPECT_EQ(run.provisional, want) << width << "x" << height;
         EXPECT_EQ(run.components, static_cast<int32_t>(flood_components(b, 0, 0, width - 1, height - 1).size()));
     }
+}
+
+TEST(RunLabels, RunsAreCountedInsideTheWindowOnly) {
+    TestRandom rnd(21);
+    for (int32_t round = 0; round < 200; ++round) {
+        CABitmap b;
+        const int32_t width = 1 + rnd.below(150), height = 1 + rnd.below(12);
+        ASSERT_EQ(b.Create(width, height, 1, 0), 0);
+        fill_random(b, rnd, rnd.unit());
+        const int32_t left = rnd.below(width), right = left + rnd.below(width - left);
+        const int32_t top = rnd.below(height), bottom = top + rnd.below(height - top);
+        int64_t want = 0;
+        for (int32_t y = top; y <= bottom; ++y) {
+            for (int32_t x = left; x <= right; ++x) want += bit_of(b, x, y) && (x == left || !bit_of(b, x - 1, y));
+        }
+        EXPECT_EQ(count_window_runs(b, left, top, right, bottom), want) << width << " " << left << ".." << right;
+    }
+}
+
+TEST(RunLabels, RunsBoundTheLabelsOfTheStripScan) {
+    // A window labelled by runs must be one the strip scan labels in one
+    // strip: the scan makes at most one label per run.
+    TestRandom rnd(22);
+    for (int32_t round = 0; round < 300; ++round) {
+        CABitmap b;
+        const int32_t width = 1 + rnd.below(70), height = 1 + rnd.below(24);
+        ASSERT_EQ(b.Create(width, height, 1, 0), 0);
+        fill_random(b, rnd, rnd.unit());
+        const StripRun run = run_one_strip(b);
+        EXPECT_LE(run.provisional, count_window_runs(b, 0, 0, width - 1, height - 1)) << width << "x" << height;
+    }
+}
+
+TEST(RunLabels, WindowsWithMoreRunsThanLabelsAreLeftToTheStripScan) {
+    CABitmap b;
+    ASSERT_EQ(b.Create(40, 3, 1, 0), 0);
+    for (int32_t x = 0; x < 40; x += 2) set_bit(b, x, 1);  // 20 runs
+    const long blocks = test_hooks::live_heap_blocks();
+    ComponentBox* boxes = nullptr;
+    int32_t count = -1;
+    EXPECT_EQ(label_window_by_runs(b, 0, 0, 39, 2, 19, &boxes, &count), runs_too_many);
+    EXPECT_EQ(boxes, nullptr);
+    EXPECT_EQ(count, -1);
+    EXPECT_EQ(test_hooks::live_heap_blocks(), blocks);
+    ASSERT_EQ(label_window_by_runs(b, 0, 0, 39, 2, 20, &boxes, &count), runs_labelled);
+    ASSERT_EQ(count, 20);
+    for (int32_t k = 1; k <= 20; ++k) {
+        EXPECT_EQ(boxes[k].x0, 2 * (k - 1));
+        EXPECT_EQ(boxes[k].x1, 2 * (k - 1));
+        EXPECT_EQ(boxes[k].y0, 1);
+        EXPECT_EQ(boxes[k].id, k);
+    }
+    heap_free(boxes);
 }
 
 // A 16000 x 16 bitmap with isolated pixels at every even column of every

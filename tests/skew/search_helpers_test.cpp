@@ -3,6 +3,7 @@
 
 #include <math.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "skew/skew_search.h"
@@ -35,6 +36,23 @@ TEST(Median3Filter, TakesMediansOfTheUnfilteredValuesAndZeroesTheTail) {
     EXPECT_EQ(one, 5);
 }
 
+TEST(Median3Filter, MatchesSortedTriplesOnLongProfilesOfAnyValue) {
+    TestRandom rnd(17);
+    for (int32_t n = 2; n < 90; ++n) {
+        std::vector<uint16_t> v(static_cast<size_t>(n));
+        // Runs, spikes and values on both sides of 0x8000.
+        for (auto& x : v) x = static_cast<uint16_t>(rnd.below(4) == 0 ? 0x8000 + rnd.below(3) - 1 : rnd.next());
+        std::vector<uint16_t> want(v.size(), 0);
+        for (size_t i = 0; i + 2 < v.size(); ++i) {
+            uint16_t t[3] = {v[i], v[i + 1], v[i + 2]};
+            std::sort(t, t + 3);
+            want[i] = t[1];
+        }
+        median3_filter(v.data(), n);
+        EXPECT_EQ(v, want) << n;
+    }
+}
+
 TEST(ProfileVariance, SumsAllButTheLastEntryAndDividesByN) {
     const uint16_t a[] = {2, 4, 9};
     EXPECT_DOUBLE_EQ(profile_variance(a, 3), 8.0 / 3.0);
@@ -44,6 +62,40 @@ TEST(ProfileVariance, SumsAllButTheLastEntryAndDividesByN) {
     const double s1 = 2 * 65535.0, s2 = 2 * 65535.0 * 65535.0;
     EXPECT_DOUBLE_EQ(profile_variance(big, 5), (s2 - s1 * s1 / 5) / 5);
     EXPECT_DOUBLE_EQ(profile_variance(a, 1), 0.0);
+}
+
+TEST(ProfileVariance, LongProfilesOfAnyValueSumExactly) {
+    TestRandom rnd(18);
+    for (int32_t n = 1; n < 120; ++n) {
+        std::vector<uint16_t> v(static_cast<size_t>(n));
+        for (auto& x : v) x = static_cast<uint16_t>(rnd.below(3) == 0 ? 65535 - rnd.below(4) : rnd.next());
+        int64_t s1 = 0, s2 = 0;
+        for (int32_t i = 0; i + 1 < n; ++i) {
+            s1 += v[size_t(i)];
+            s2 += int64_t(v[size_t(i)]) * v[size_t(i)];
+        }
+        const double want = (double(s2) - double(s1) * double(s1) / n) / n;
+        EXPECT_EQ(profile_variance(v.data(), n), want) << n;
+    }
+}
+
+TEST(BlendNeighbourProfiles, LongProfilesMatchTheFormulaAtEveryEntry) {
+    TestRandom rnd(19);
+    for (int32_t n = 1; n < 40; ++n) {
+        const size_t count = static_cast<size_t>(n);
+        std::vector<uint16_t> prev(count), next(count), mid(count), out(count + 1, 0xBEEF);
+        for (int32_t i = 0; i < n; ++i) {
+            prev[size_t(i)] = uint16_t(rnd.next());
+            next[size_t(i)] = uint16_t(i % 3 ? rnd.next() : 65535);
+            mid[size_t(i)] = uint16_t(rnd.next());
+        }
+        blend_neighbour_profiles(prev.data(), next.data(), n, out.data(), mid.data());
+        for (int32_t i = 0; i < n; ++i) {
+            const uint32_t half = (uint32_t(prev[size_t(i)]) + next[size_t(i)]) >> 1;
+            ASSERT_EQ(out[size_t(i)], uint16_t((mid[size_t(i)] + half) >> 1)) << n << " at " << i;
+        }
+        EXPECT_EQ(out[size_t(n)], 0xBEEF);
+    }
 }
 
 TEST(BlendNeighbourProfiles, HalvesTruncateInTheirOrder) {
