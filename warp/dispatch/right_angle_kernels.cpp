@@ -65,18 +65,22 @@ constexpr int32_t kTileRows = 512;
 template <class T, int32_t L>
 struct PixelMove {
     using Lay = Layout<L>;
-    // Bytes from one pixel to the next, and the bytes a copy writes.
-    static constexpr int32_t kPitch = Lay::kSamplesPerPixel * static_cast<int32_t>(sizeof(T));
-    static constexpr int32_t kCopied = Lay::kChannels * static_cast<int32_t>(sizeof(T));
+    // Bytes from one pixel to the next (an address step), and the bytes a
+    // copy writes.
+    static constexpr ptrdiff_t kPitch = Lay::kSamplesPerPixel * static_cast<ptrdiff_t>(sizeof(T));
+    static constexpr size_t kCopied = Lay::kChannels * sizeof(T);
     // Pixel bytes of a lane, and pixels per 16-byte register; 0 when the
     // format does not move in lanes.
     static constexpr int32_t kLane =
-        kCopied == kPitch && (kPitch == 1 || kPitch == 2 || kPitch == 4 || kPitch == 8) ? kPitch : 0;
+        kCopied == static_cast<size_t>(kPitch) && (kPitch == 1 || kPitch == 2 || kPitch == 4 || kPitch == 8)
+            ? static_cast<int32_t>(kPitch)
+            : 0;
     static constexpr int32_t kLanes = kLane ? 16 / kLane : 0;
     // The word a 3ch pixel moves as, when its neighbour allows; 0 for none.
     static constexpr int32_t kWide = L == layout_3ch && kPitch < 16 ? (kPitch == 3 ? 4 : kPitch == 6 ? 8 : 16) : 0;
-    // Destination columns of a rotate90 tile: one square, or about 16 bytes.
-        static constexpr int32_t kTileColumns = kLanes > 4 ? kLanes : 4;
+    // Destination columns of a rotate90 tile: one square of lanes, at
+    // least four pixels.
+    static constexpr int32_t kTileColumns = kLanes > 4 ? kLanes : 4;
 };
 
 inline __m128i load16(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
