@@ -3,6 +3,9 @@
 #include <stddef.h>
 #include <string.h>
 
+#include "warp/contract.h"
+#include "warp/dispatch/dispatch.h"
+
 namespace qmv {
 namespace {
 
@@ -15,46 +18,41 @@ int32_t turned_pixel_bytes(uint8_t bpp) {
     }
 }
 
-// Edge of the square tiles the turned copies walk: a tile's source rows
-// and destination rows both stay in the cache.
-constexpr int32_t kTile = 64;
+// A turn as the rotation entry sees it: the counter-clockwise angle and the
+// whole shifts that put the turned page at the origin of the new one.
+struct EntryTurn {
+    double angle, xShift, yShift;
+};
 
-// Every source pixel to its place in the turned page, tile by tile; `place`
-// gives the output column and row of source pixel (x, y).
-template <int32_t kPixelBytes, class Place>
-void copy_pixels(const BitmapDesc* source, const BitmapDesc* destination, Place place) {
-    for (int32_t y0 = 0; y0 < source->height; y0 += kTile) {
-        const int32_t y1 = source->height - y0 < kTile ? source->height : y0 + kTile;
-        for (int32_t x0 = 0; x0 < source->width; x0 += kTile) {
-            const int32_t x1 = source->width - x0 < kTile ? source->width : x0 + kTile;
-            for (int32_t y = y0; y < y1; ++y) {
-                const uint8_t* in = source->data + static_cast<ptrdiff_t>(y) * source->stride;
-                for (int32_t x = x0; x < x1; ++x) {
-                    int32_t column, row;
-                    place(x, y, column, row);
-                    uint8_t* out = destination->data + static_cast<ptrdiff_t>(row) * destination->stride +
-                                   static_cast<ptrdiff_t>(column) * kPixelBytes;
-                    memcpy(out, in + static_cast<ptrdiff_t>(x) * kPixelBytes, kPixelBytes);
-                }
-            }
-        }
-    }
-}
-
-template <class Place>
-HGLOBAL copy_turned(BitmapDesc* destination, const BitmapDesc* source, bool swaps_sides, Place place) {
+// The turned copy: the right-angle path of the rotation entry of the
+// processor's build moves the pixels, and the padding at the end of each
+// row is written here, so the block need not be cleared first.
+HGLOBAL copy_turned(BitmapDesc* destination, const BitmapDesc* source, bool swaps_sides, const EntryTurn& turn) {
     const int32_t pixel_bytes = turned_pixel_bytes(source->bpp);
     if (pixel_bytes == 0) return nullptr;
     const int32_t width = swaps_sides ? source->height : source->width;
     const int32_t height = swaps_sides ? source->width : source->height;
-    HGLOBAL block = allocate_page_block(destination, width, height, source->bpp,
-                                        padded_row_bytes(source->bpp, width), BlockFill::zeroed);
+    BitmapDesc turned;
+    HGLOBAL block = allocate_page_block(&turned, width, height, source->bpp, padded_row_bytes(source->bpp, width),
+                                        BlockFill::as_is);
     if (!block) return nullptr;
-    if (pixel_bytes == 1) {
-        copy_pixels<1>(source, destination, place);
-    } else {
-        copy_pixels<3>(source, destination, place);
+    const auto rotate = pixel_bytes == 1 ? rotate_u8_1ch_dispatch : rotate_u8_3ch_dispatch;
+    const int32_t status = rotate(source->data, source->width, source->height, source->stride, 0, 0, source->width,
+                                  source->height, turned.data, turned.stride, 0, 0, width, height, turn.angle,
+                                  turn.xShift, turn.yShift, nearest);
+    if (status != status_ok) {
+        GlobalUnlock(block);
+        GlobalFree(block);
+        return nullptr;
     }
+    const size_t pixels = static_cast<size_t>(width) * pixel_bytes;
+    const size_t padding = static_cast<size_t>(turned.stride) - pixels;
+    if (padding > 0) {
+        for (int32_t y = 0; y < height; ++y) {
+            memset(turned.data + static_cast<ptrdiff_t>(y) * turned.stride + pixels, 0, padding);
+        }
+    }
+    *destination = turned;
     return block;
 }
 
@@ -83,28 +81,19 @@ int64_t padded_row_bytes(int32_t bpp, int64_t n) {
     }
 }
 
+// Source pixel (x, y) goes to (H-1-y, x): 270 degrees counter-clockwise.
 HGLOBAL copy_rotated_cw90(BitmapDesc* destination, const BitmapDesc* source) {
-    const int32_t h = source->height;
-    return copy_turned(destination, source, true, [h](int32_t x, int32_t y, int32_t& column, int32_t& row) {
-        column = h - 1 - y;
-        row = x;
-    });
+    return copy_turned(destination, source, true, {270, source->height - 1.0, 0});
 }
 
+// (W-1-x, H-1-y).
 HGLOBAL copy_rotated_180(BitmapDesc* destination, const BitmapDesc* source) {
-    const int32_t w = source->width, h = source->height;
-    return copy_turned(destination, source, false, [w, h](int32_t x, int32_t y, int32_t& column, int32_t& row) {
-        column = w - 1 - x;
-        row = h - 1 - y;
-    });
+    return copy_turned(destination, source, false, {180, source->width - 1.0, source->height - 1.0});
 }
 
+// (y, W-1-x): 90 degrees counter-clockwise.
 HGLOBAL copy_rotated_ccw90(BitmapDesc* destination, const BitmapDesc* source) {
-    const int32_t w = source->width;
-    return copy_turned(destination, source, true, [w](int32_t x, int32_t y, int32_t& column, int32_t& row) {
-        column = y;
-        row = w - 1 - x;
-    });
+    return copy_turned(destination, source, true, {90, 0, source->width - 1.0});
 }
 
 HGLOBAL copy_rotated_right_angle(BitmapDesc* destination, const BitmapDesc* source, int32_t angle) {

@@ -13,6 +13,8 @@ bool module_lookup_fails();
 bool file_write_falls_short();
 void global_blocks_changed(long delta);
 void heap_blocks_changed(long delta);
+// The byte that blocks taken without GMEM_ZEROINIT start with, or -1.
+int unzeroed_global_fill();
 // A directory the module reports as its own, or null.
 const char* module_directory_override();
 #else
@@ -23,6 +25,7 @@ inline bool module_lookup_fails() { return false; }
 inline bool file_write_falls_short() { return false; }
 inline void global_blocks_changed(long) {}
 inline void heap_blocks_changed(long) {}
+inline int unzeroed_global_fill() { return -1; }
 inline const char* module_directory_override() { return nullptr; }
 #endif
 

@@ -56,6 +56,8 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return nullptr;
         }
+        const int fill = qmv::hook_points::unzeroed_global_fill();
+        if (!(flags & GMEM_ZEROINIT) && fill >= 0) memset(header->data, fill, bytes);
     }
     qmv::hook_points::global_blocks_changed(1);
     return header;

@@ -26,6 +26,7 @@ std::atomic<int> global_lock_countdown{-1};
 std::atomic<int> heap_alloc_countdown{-1};
 std::atomic<int> short_write_countdown{-1};
 std::atomic<bool> module_lookup_forced_off{false};
+std::atomic<int> unzeroed_fill{-1};
 std::atomic<long> global_blocks{0};
 std::atomic<long> heap_blocks{0};
 
@@ -91,6 +92,7 @@ bool module_lookup_fails() { return module_lookup_forced_off.load(); }
 bool file_write_falls_short() { return take_countdown(short_write_countdown); }
 void global_blocks_changed(long delta) { global_blocks += delta; }
 void heap_blocks_changed(long delta) { heap_blocks += delta; }
+int unzeroed_global_fill() { return unzeroed_fill.load(); }
 const char* module_directory_override() {
     if (!moved_directory().empty()) return moved_directory().c_str();
     return directory_without_separator().empty() ? nullptr : directory_without_separator().c_str();
@@ -110,6 +112,7 @@ bool file_write_hooks_available() { return true; }
 long live_global_blocks() { return global_blocks.load(); }
 void fail_global_alloc_after(int calls) { global_alloc_countdown = calls; }
 void fail_global_lock_after(int calls) { global_lock_countdown = calls; }
+void fill_unzeroed_global_blocks(int byte) { unzeroed_fill = byte; }
 long live_heap_blocks() { return heap_blocks.load(); }
 void fail_heap_alloc_after(int calls) { heap_alloc_countdown = calls; }
 void force_module_lookup_failure(bool on) { module_lookup_forced_off = on; }
@@ -171,6 +174,7 @@ void reset() {
     heap_alloc_countdown = -1;
     short_write_countdown = -1;
     module_lookup_forced_off = false;
+    unzeroed_fill = -1;
     if (!moved_directory().empty()) {
         moved_directory().clear();
         rerun_load_hook();

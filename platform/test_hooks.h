@@ -17,6 +17,10 @@ bool global_memory_hooks_available();
 long live_global_blocks();
 void fail_global_alloc_after(int calls);
 void fail_global_lock_after(int calls);
+// Movable blocks taken without GMEM_ZEROINIT start with every byte set to
+// `byte`, so that a byte nobody writes shows; -1 leaves them as the
+// allocator hands them out.
+void fill_unzeroed_global_blocks(int byte);
 
 long live_heap_blocks();
 void fail_heap_alloc_after(int calls);

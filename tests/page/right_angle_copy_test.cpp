@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "page/rotate_driver.h"
+#include "platform/test_hooks.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/pages.h"
 #include "tests/support/settings_file.h"
 
@@ -72,6 +74,70 @@ TEST(RightAngleCopy, EveryPixelLandsWhereTheTurnPutsIt) {
                 }
             }
             EXPECT_EQ(page.pixels, original);
+        }
+    }
+}
+
+// A byte of pixel (x, y) that differs from its neighbours' in every
+// direction, so that a pixel moved to another place shows.
+uint8_t scattered(int32_t x, int32_t y, int32_t k) {
+    uint32_t v = static_cast<uint32_t>(x) * 0x9E3779B1u ^ static_cast<uint32_t>(y) * 0x85EBCA77u ^
+                 static_cast<uint32_t>(k) * 0xC2B2AE3Du;
+    v ^= v >> 15;
+    v *= 0x2C1B3C6Du;
+    return static_cast<uint8_t>(v >> 24);
+}
+
+// Pages wider and taller than the copies' squares and tiles, with odd
+// sides, at every processor level, into blocks that start full of 0xC3
+// where the memory hooks allow: every pixel lands in its place and every
+// padding byte is written zero.
+class TurnedPageAtEveryLevel : public PerLevel {
+protected:
+    void TearDown() override {
+        test_hooks::reset();
+        PerLevel::TearDown();
+    }
+};
+QMV_INSTANTIATE_PER_LEVEL(TurnedPageAtEveryLevel);
+
+TEST_P(TurnedPageAtEveryLevel, EveryPixelInPlaceAndPaddingZero) {
+    struct Size {
+        int32_t width, height;
+    };
+    const Size sizes[] = {{17, 33}, {33, 17}, {16, 16}, {64, 5}, {5, 64}, {37, 1030}, {1030, 37}, {3, 2}};
+    if (test_hooks::global_memory_hooks_available()) test_hooks::fill_unzeroed_global_blocks(0xC3);
+    for (int32_t bpp : {8, 24}) {
+        for (const Size& size : sizes) {
+            // Source rows 6 bytes longer than padded: the copies must not take them along.
+            const int32_t bytes = bpp / 8;
+            TestPage page(size.width, size.height, bpp, ((size.width * bytes + 3) / 4) * 4 + 6, 0xA5);
+            page.fill(scattered);
+            for (int32_t turn : {90, 180, 270}) {
+                SCOPED_TRACE(::testing::Message() << "bpp " << bpp << ", " << size.width << " x " << size.height
+                                                  << ", turn " << turn);
+                RotatedPage out;
+                rotate(page.desc, static_cast<float>(turn), 5, out);
+                ASSERT_EQ(out.status, export_ok);
+                const bool sideways = turn != 180;
+                ASSERT_EQ(out.desc.width, sideways ? size.height : size.width);
+                ASSERT_EQ(out.desc.height, sideways ? size.width : size.height);
+                ASSERT_EQ(out.desc.stride, ((out.desc.width * bytes + 3) / 4) * 4);
+                for (int32_t y = 0; y < size.height; ++y) {
+                    for (int32_t x = 0; x < size.width; ++x) {
+                        int32_t ox, oy;
+                        turned_position(turn, size.width, size.height, x, y, ox, oy);
+                        for (int32_t k = 0; k < bytes; ++k) {
+                            ASSERT_EQ(out.row(oy)[ox * bytes + k], scattered(x, y, k)) << x << "," << y;
+                        }
+                    }
+                }
+                for (int32_t y = 0; y < out.desc.height; ++y) {
+                    for (int32_t i = out.desc.width * bytes; i < out.desc.stride; ++i) {
+                        ASSERT_EQ(out.row(y)[i], 0) << "row " << y << ", byte " << i;
+                    }
+                }
+            }
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <array>
 #include <random>
 #include <vector>
 
@@ -384,6 +385,139 @@ TEST_P(RightAngleKernels, UpwardTransposeReadsTheStartColumnUpward) {
     transpose[build.index](&src[3][1], dst, 3, 4, -5, 4, 1);
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 4; ++j) EXPECT_EQ(dst[i][j], src[3 - j][1 + i]);
+    }
+}
+
+// The kernels on blocks of every shape that matters to their squares and
+// tiles (sides below, at and past a square, 1 to 4 pixels over, bands of
+// rows cut in three, runs of column tiles), for every format, walked both
+// ways along both steps, against their own rule pixel by pixel:
+// rotate180 gives destination (i, j) the source pixel at source - i
+// srcStep - j p, transpose_block and rotate90 the one at source + j
+// srcStep + i dir p, each the bytes it writes (3of4ch: three samples).
+// Images are filled with random bytes (any float bit pattern) beforehand.
+// Every other block sits inside larger images with padded rows, unaligned;
+// the others fill their images exactly, so that the sanitizers see any
+// access past the block.
+struct BlockShape {
+    int32_t rows, cols;
+};
+const BlockShape kBlockShapes[] = {
+    {1, 1},   {1, 9},   {9, 1},   {2, 3},   {3, 2},   {4, 4},    {5, 6},   {6, 5},   {7, 7},    {8, 9},
+    {15, 17}, {16, 16}, {17, 15}, {31, 33}, {33, 31}, {64, 2},   {2, 64},  {40, 23}, {19, 700}, {1100, 21},
+    {513, 37}, {1030, 6},
+};
+
+enum class KernelKind { rotate180, rotate90, transpose };
+
+using KernelOfBuild = std::array<sse2::RightAngleKernel, testing::kBuildCount>;
+
+// transpose_block of every interleaved format and build.
+struct TransposeOf {
+    int32_t code;
+    KernelOfBuild kernels;
+};
+#define QMV_TRANSPOSE_OF_(unused, type, layout) \
+    {make_pixel_format(type_##type, layout_##layout), QMV_PER_BUILD(transpose_block_##type##_##layout)},
+const TransposeOf kTransposes[] = {QMV_INTERLEAVED_FORMATS(QMV_TRANSPOSE_OF_, ~)};
+#undef QMV_TRANSPOSE_OF_
+
+sse2::RightAngleKernel kernel_of(KernelKind kind, int32_t code, int build) {
+    const int32_t slot = right_angle_slot(code >> 3, code & 7);
+    if (kind == KernelKind::rotate180) return (*QMV_PER_BUILD(rotate180_table)[build])[slot];
+    if (kind == KernelKind::rotate90) return (*QMV_PER_BUILD(rotate90_table)[build])[slot];
+    for (const TransposeOf& t : kTransposes) {
+        if (t.code == code) return t.kernels[build];
+    }
+    return nullptr;
+}
+
+// One kernel call on a block of `shape`: dir -1 or +1 (rotate180 ignores
+// it), the source walked with its rows' order (up = +1) or against it.
+void check_block(int build, KernelKind kind, int32_t code, const BlockShape& shape, int32_t dir, bool against,
+                 bool inside, uint32_t seed) {
+    const Format f = describe(code);
+    const bool turned = kind != KernelKind::rotate180;
+    // Source pixels the block reads: rows x cols (180), cols rows of rows
+    // columns (the transposing kernels).
+    const int32_t src_cols = turned ? shape.rows : shape.cols, src_rows = turned ? shape.cols : shape.rows;
+    const int32_t margin = inside ? 3 : 0;
+    WarpImage src = image_of(f, src_cols + 2 * margin, src_rows + 2 * margin, inside ? 7 : 0, false, inside ? 1 : 0);
+    WarpImage dst = image_of(f, shape.cols + 2 * margin, shape.rows + 2 * margin, inside ? 5 : 0, false,
+                             inside ? 3 : 0);
+    fill_random(src, seed);
+    fill_random(dst, seed + 1);
+    WarpImage expected = dst;
+    const int32_t sign = against ? -1 : 1;
+    const int32_t src_step = sign * src.step;
+    // The source pixel of destination (0, 0), in source columns and rows.
+    int32_t x0, y0;
+    if (turned) {
+        x0 = margin + (dir < 0 ? src_cols - 1 : 0);
+        y0 = margin + (against ? src_rows - 1 : 0);
+    } else {
+        x0 = margin + src_cols - 1;
+        y0 = margin + (against ? 0 : src_rows - 1);
+    }
+    for (int32_t i = 0; i < shape.rows; ++i) {
+        for (int32_t j = 0; j < shape.cols; ++j) {
+            const int32_t sx = turned ? x0 + i * dir : x0 - j;
+            const int32_t sy = turned ? y0 + j * sign : y0 - i * sign;
+            for (int32_t p = 0; p < f.planes; ++p) {
+                memcpy(expected.at(p, margin + j, margin + i), src.at(p, sx, sy), f.written);
+            }
+        }
+    }
+    std::vector<const void*> src_planes;
+    std::vector<void*> dst_planes;
+    for (int32_t p = 0; p < f.planes; ++p) {
+        src_planes.push_back(src.at(p, x0, y0));
+        dst_planes.push_back(dst.at(p, margin, margin));
+    }
+    const void* source = f.planes > 1 ? static_cast<const void*>(src_planes.data()) : src_planes[0];
+    void* destination = f.planes > 1 ? static_cast<void*>(dst_planes.data()) : dst_planes[0];
+    kernel_of(kind, code, build)(source, destination, shape.rows, shape.cols, src_step, dst.step,
+                                 turned ? dir : 0);
+    ASSERT_TRUE(dst.same_bytes(expected));
+}
+
+TEST_P(RightAngleKernels, EveryFormatAndBlockShapeMatchesThePerPixelRule) {
+    uint32_t seed = 1;
+    for (int32_t code : testing::kAllPixelFormats) {
+        SCOPED_TRACE(::testing::Message() << "format " << code);
+        for (size_t b = 0; b < sizeof kBlockShapes / sizeof kBlockShapes[0]; ++b) {
+            const BlockShape& shape = kBlockShapes[b];
+            SCOPED_TRACE(::testing::Message() << shape.rows << " x " << shape.cols);
+            const bool inside = b % 2 == 1;
+            for (bool against : {false, true}) {
+                SCOPED_TRACE(against ? "against the rows" : "along the rows");
+                check_block(build.index, KernelKind::rotate180, code, shape, 0, against, inside, ++seed);
+                for (int32_t dir : {-1, 1}) {
+                    SCOPED_TRACE(dir);
+                    check_block(build.index, KernelKind::rotate90, code, shape, dir, against, inside, ++seed);
+                    if (!is_planar_layout(code & 7)) {
+                        check_block(build.index, KernelKind::transpose, code, shape, dir, against, inside, ++seed);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Random blocks up to 80 x 80 at random places of larger images.
+TEST_P(RightAngleKernels, RandomBlocksMatchThePerPixelRule) {
+    std::mt19937 random(20240611u);
+    for (int32_t code : testing::kAllPixelFormats) {
+        SCOPED_TRACE(::testing::Message() << "format " << code);
+        for (int32_t n = 0; n < 12; ++n) {
+            const BlockShape shape{1 + static_cast<int32_t>(random() % 80), 1 + static_cast<int32_t>(random() % 80)};
+            SCOPED_TRACE(::testing::Message() << shape.rows << " x " << shape.cols);
+            const int32_t dir = random() % 2 ? 1 : -1;
+            const bool against = random() % 2 == 1;
+            const bool inside = random() % 2 == 1;
+            const auto kind = static_cast<KernelKind>(random() % (is_planar_layout(code & 7) ? 2 : 3));
+            check_block(build.index, kind, code, shape, dir, against, inside, random());
+        }
     }
 }
 
