@@ -120,11 +120,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         switch (operation) {
             case 0: {  // right angles, whole or a rectangle
                 const int32_t quarters = in.range(1, 3);
-                InclusiveRect rect;
                 const bool whole = in.flag();
-                rect.Set(in.range(-8, width + 8), in.range(-8, height + 8), in.range(-8, width + 8),
-                         in.range(-8, height + 8));
-                if (in.byte() % 8 == 7) rect.Set(in.any_int(), in.any_int(), in.any_int(), in.any_int());
+                // Braces: the choices are read in order.
+                InclusiveRect rect{in.range(-8, width + 8), in.range(-8, height + 8), in.range(-8, width + 8),
+                                   in.range(-8, height + 8)};
+                if (in.byte() % 8 == 7) rect = InclusiveRect{in.any_int(), in.any_int(), in.any_int(), in.any_int()};
                 failure.arm();
                 const int32_t result = quarters == 1   ? (whole ? out.Rotate90(source) : out.Rotate90(source, &rect))
                                        : quarters == 2 ? (whole ? out.Rotate180(source) : out.Rotate180(source, &rect))

@@ -106,14 +106,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         page.Attach(width, height, 1, stride, pixels.data());
         switch (operation) {
             case 0: {  // labelling
-                InclusiveRect window;
+                // Braces: the choices are read in order.
+                InclusiveRect window{0, 0, width - 1, height - 1};
                 switch (in.byte() % 4) {
-                    case 0: window.Set(0, 0, width - 1, height - 1); break;
+                    case 0: break;
                     case 1:
-                        window.Set(in.range(-20, width + 20), in.range(-20, height + 20), in.range(-20, width + 20),
-                                   in.range(-20, height + 20));
+                        window = InclusiveRect{in.range(-20, width + 20), in.range(-20, height + 20),
+                                               in.range(-20, width + 20), in.range(-20, height + 20)};
                         break;
-                    default: window.Set(in.any_int(), in.any_int(), in.any_int(), in.any_int()); break;
+                    default: window = InclusiveRect{in.any_int(), in.any_int(), in.any_int(), in.any_int()}; break;
                 }
                 const bool whole = in.byte() % 4 == 0;
                 const bool with_image = in.flag();

@@ -280,7 +280,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The source: its true size goes to the call unless a bad one is tried.
     const int32_t sw = in.byte() % 8 == 7 ? in.range(1, 96) : in.range(1, 24);
     const int32_t sh = in.byte() % 8 == 7 ? in.range(1, 96) : in.range(1, 24);
-    WarpImage src(format, sw, sh, in.range(0, 7), in.byte() % 4 == 3);
+    WarpImage src{format, sw, sh, in.range(0, 7), in.byte() % 4 == 3};  // braces: read in order
     c.srcWidth = sw, c.srcHeight = sh;
     if (in.byte() % 16 == 15) (in.flag() ? c.srcWidth : c.srcHeight) = in.range(-2, 0);
     switch (in.byte() % 4) {
@@ -304,7 +304,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 15: c.dstX = INT32_MAX - in.range(0, 30), c.dstW = in.range(32, 1000); break;
         default: break;
     }
-    WarpImage dst(format, dw, dh, in.range(0, 7), in.byte() % 4 == 3);
+    WarpImage dst{format, dw, dh, in.range(0, 7), in.byte() % 4 == 3};
     if (format.is_float()) {
         for (Block& b : dst.blocks()) b.fill(0xFF);  // NaN samples: no kernel writes one
     } else {

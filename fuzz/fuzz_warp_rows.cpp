@@ -82,7 +82,8 @@ float nearest_position(Input& in, int32_t last) {
     const float v = any_position(in, last);
     const float r = nearbyintf(v);
     if (r >= 0 && r <= static_cast<float>(last)) return v;
-    return static_cast<float>(in.range(0, last)) + in.range(-499, 499) / 1000.0f;
+    const int32_t whole = in.range(0, last);
+    return static_cast<float>(whole) + in.range(-499, 499) / 1000.0f;
 }
 
 bool in_rect(float x, float y, int32_t xLo, int32_t yLo, int32_t xHi, int32_t yHi) {
@@ -144,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool sse2_u16 = kind == Kind::cubic && type == type_u16 && in.flag();
     const int32_t w = in.byte() % 4 == 3 ? in.range(1, 64) : in.range(1, 12);
     const int32_t h = in.byte() % 4 == 3 ? in.range(1, 64) : in.range(1, 12);
-    WarpImage src(format, w, h, in.range(0, 5), in.byte() % 4 == 3);
+    WarpImage src{format, w, h, in.range(0, 5), in.byte() % 4 == 3};  // braces: read in order
     src.fill_samples(in, in.flag());
 
     int32_t xLo = 0, yLo = 0, xHi = w - 1, yHi = h - 1;
