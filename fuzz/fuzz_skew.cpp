@@ -12,7 +12,7 @@
 // vote answers horizontal, vertical or undecided (failure only when made
 // to fail); the search measures an angle that is a number within the range
 // it searched, writes nothing when the text direction is undecided, and
-// fails only when made to.
+// fails only when made to or given a maximum angle it does not take.
 #include <math.h>
 #include <string.h>
 
@@ -180,7 +180,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     QMV_FUZZ_CHECK(isfinite(angle));
                     if (max_angle > 0) QMV_FUZZ_CHECK(fabs(angle) <= 1.2 * max_angle);
                 }
-                if (result == -1) QMV_FUZZ_CHECK(failure.any() || !labelled_side);
+                // The search takes maxima of 0 to 45 degrees.
+                const bool limit_taken = max_angle >= 0 && max_angle <= 45;
+                if (result == -1) QMV_FUZZ_CHECK(failure.any() || !labelled_side || !limit_taken);
                 break;
             }
         }
