@@ -126,12 +126,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                    in.range(-8, height + 8)};
                 if (in.byte() % 8 == 7) rect = InclusiveRect{in.any_int(), in.any_int(), in.any_int(), in.any_int()};
                 failure.arm();
-                const int32_t result = quarters == 1   ? (whole ? out.Rotate90(source) : out.Rotate90(source, &rect))
-                                       : quarters == 2 ? (whole ? out.Rotate180(source) : out.Rotate180(source, &rect))
-                                                       : (whole ? out.Rotate270(source) : out.Rotate270(source, &rect));
+                const int32_t result = quarters == 1   ? (whole ? out.Rotate90(source) : out.Rotate90(source, rect))
+                                       : quarters == 2 ? (whole ? out.Rotate180(source) : out.Rotate180(source, rect))
+                                                       : (whole ? out.Rotate270(source) : out.Rotate270(source, rect));
                 test_hooks::reset();
                 InclusiveRect r{0, 0, width - 1, height - 1};
-                if (!whole) source.ClipBounds(&rect, &r);
+                if (!whole) source.ClipBounds(rect, &r);
                 const bool empty = r.right < r.left || r.bottom < r.top;
                 QMV_FUZZ_CHECK(result == 0 || result == -1);
                 if (empty) QMV_FUZZ_CHECK(result == -1);

@@ -124,10 +124,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 failure.arm();
                 int32_t result;
                 if (with_image) {
-                    result = whole ? label_all_components_to_image(&page, &list, &image)
-                                   : label_components_to_image(&page, &list, &image, &window);
+                    result = whole ? label_all_components_to_image(page, &list, &image)
+                                   : label_components_to_image(page, &list, &image, window);
                 } else {
-                    result = whole ? label_all_components(&page, &list) : label_components(&page, &list, &window);
+                    result = whole ? label_all_components(page, &list) : label_components(page, &list, window);
                 }
                 test_hooks::reset();
                 QMV_FUZZ_CHECK(result == 0 || result < 0);
@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 static const int32_t resolutions[] = {300, 200, 150, 600, 100, 72, 14, 13, 0, -1, 301, 1200};
                 const int32_t resolution = in.byte() % 8 == 7 ? in.any_int() : in.pick(resolutions);
                 failure.arm();
-                const int32_t result = detect_text_orientation(&page, &window, resolution);
+                const int32_t result = detect_text_orientation(page, window, resolution);
                 test_hooks::reset();
                 QMV_FUZZ_CHECK(result == orientation_horizontal || result == orientation_vertical ||
                                result == orientation_undecided || result == -1);
@@ -167,11 +167,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 failure.arm();
                 int32_t result;
                 if (in.flag()) {
-                    result = detect_skew(&page, resolution, &angle, vote, "", max_angle);
+                    result = detect_skew(page, resolution, &angle, vote, "", max_angle);
                 } else {
                     BitmapDesc desc;
                     page.ExportRecord(&desc);
-                    result = detect_skew_in_image(&desc, resolution, &angle, vote, "", max_angle);
+                    result = detect_skew_in_image(desc, resolution, &angle, vote, "", max_angle);
                 }
                 test_hooks::reset();
                 QMV_FUZZ_CHECK(result == 0 || result == -1 || result == orientation_undecided);

@@ -5,7 +5,8 @@
 //   Block                an exactly sized heap block, so that the sanitizers
 //                        see a read or write one byte past it
 //   runnable_builds      the builds of the image-warp primitives this
-//                        processor runs, and their entry points by build
+//                        processor runs (their entry points by build:
+//                        QMV_PER_BUILD of tests/support/builds.h)
 //   HeapAndBlocks        the counts of C heap and movable blocks held
 //
 // Choices read from an exhausted input are 0, and every target maps 0 to
@@ -27,7 +28,7 @@
 #include <vector>
 
 #include "platform/test_hooks.h"
-#include "warp/builds.h"
+#include "tests/support/builds.h"
 
 namespace qmv::fuzz {
 
@@ -136,35 +137,16 @@ private:
     size_t size_;
 };
 
-constexpr int kBuildCount = 4;
-
-inline bool build_runnable(int index) {
-    __builtin_cpu_init();
-    switch (index) {
-        case 0: return __builtin_cpu_supports("sse2");
-        case 1: return __builtin_cpu_supports("ssse3");
-        case 2: return __builtin_cpu_supports("sse4.1");
-        case 3: return __builtin_cpu_supports("avx");
-        default: return false;
-    }
-}
-
-// The builds this processor runs, SSE2 first.
+// The builds this processor runs, SSE2 first, by index; an entry point's
+// copies in every build are QMV_PER_BUILD(name) (tests/support/builds.h).
 inline const std::vector<int>& runnable_builds() {
     static const std::vector<int> builds = [] {
-        std::vector<int> b;
-        for (int i = 0; i < kBuildCount; ++i) {
-            if (build_runnable(i)) b.push_back(i);
-        }
-        return b;
+        std::vector<int> indices;
+        for (const auto& build : testing::runnable_builds()) indices.push_back(build.index);
+        return indices;
     }();
     return builds;
 }
-
-// The four builds' copies of one entry point, in build order.
-#define QMV_FUZZ_PER_BUILD(name)                                                             \
-    (std::array<decltype(&::qmv::sse2::name), 4>{&::qmv::sse2::name, &::qmv::ssse3::name, \
-                                                  &::qmv::sse41::name, &::qmv::avx::name})
 
 struct HeapAndBlocks {
     long heap = test_hooks::live_heap_blocks();

@@ -182,23 +182,23 @@ struct Call {
         void* d = null_dst ? nullptr : dst.arg();
         switch (entry) {
             case Entry::rotate:
-                return QMV_FUZZ_PER_BUILD(rotate_region)[build](s, srcWidth, srcHeight, src.step(), srcX, srcY, srcW,
+                return QMV_PER_BUILD(rotate_region)[build](s, srcWidth, srcHeight, src.step(), srcX, srcY, srcW,
                                                                 srcH, d, dst.step(), dstX, dstY, dstW, dstH,
                                                                 pixel_format, g.angle, g.x_shift, g.y_shift,
                                                                 interpolation);
             case Entry::forward:
             case Entry::forward_f64: {
-                const auto engine = entry == Entry::forward ? QMV_FUZZ_PER_BUILD(affine_warp_forward)[build]
-                                                            : QMV_FUZZ_PER_BUILD(affine_warp_forward_f64)[build];
+                const auto engine = entry == Entry::forward ? QMV_PER_BUILD(affine_warp_forward)[build]
+                                                            : QMV_PER_BUILD(affine_warp_forward_f64)[build];
                 return engine(s, srcWidth, srcHeight, src.step(), srcX, srcY, srcW, srcH, d, dst.step(), dstX, dstY,
                               dstW, dstH, pixel_format, &g.map, interpolation);
             }
             case Entry::inverse:
-                return QMV_FUZZ_PER_BUILD(affine_warp_inverse)[build](s, srcWidth, srcHeight, src.step(), srcX, srcY,
+                return QMV_PER_BUILD(affine_warp_inverse)[build](s, srcWidth, srcHeight, src.step(), srcX, srcY,
                                                                       srcW, srcH, d, dst.step(), dstX, dstY, dstW,
                                                                       dstH, pixel_format, &g.map, interpolation);
             default:
-                return QMV_FUZZ_PER_BUILD(affine_warp_quads)[build](s, srcWidth, srcHeight, src.step(), srcX, srcY,
+                return QMV_PER_BUILD(affine_warp_quads)[build](s, srcWidth, srcHeight, src.step(), srcX, srcY,
                                                                     srcW, srcH, &g.src_quad, d, dst.step(), dstX,
                                                                     dstY, dstW, dstH, &g.dst_quad, pixel_format,
                                                                     interpolation);

@@ -40,7 +40,7 @@ using LinearBoundedFn = decltype(&sse2::coord_row_linear_bounded_u8_1ch);
 
 // The 18 formats of each kind in list order: u8, f32, u16 by 1ch, 3ch, 4ch,
 // 3of4ch, 3pl, 4pl.
-#define QMV_FUZZ_COORD_ENTRY(kind, type, layout) QMV_FUZZ_PER_BUILD(coord_row_##kind##_##type##_##layout),
+#define QMV_FUZZ_COORD_ENTRY(kind, type, layout) QMV_PER_BUILD(coord_row_##kind##_##type##_##layout),
 const std::array<NearestFn, 4> kNearest[] = {QMV_COORD_FORMATS(QMV_FUZZ_COORD_ENTRY, nearest)};
 const std::array<NearestBoundedFn, 4> kNearestBounded[] = {QMV_COORD_FORMATS(QMV_FUZZ_COORD_ENTRY, nearest_bounded)};
 const std::array<LinearFn, 4> kLinear[] = {QMV_COORD_FORMATS(QMV_FUZZ_COORD_ENTRY, linear)};
@@ -54,13 +54,13 @@ constexpr int32_t kCoordLayouts[6] = {layout_1ch, layout_3ch, layout_4ch, layout
 // and the generic f32 and SSE2-arithmetic u16 ones with stride and count.
 using SamplerFn = decltype(&sse2::cubic_sample_row_u8_1ch);
 const std::array<SamplerFn, 4> kCubicU8[] = {
-    QMV_FUZZ_PER_BUILD(cubic_sample_row_u8_1ch),    QMV_FUZZ_PER_BUILD(cubic_sample_row_u8_3ch),
-    QMV_FUZZ_PER_BUILD(cubic_sample_row_u8_3of4ch), QMV_FUZZ_PER_BUILD(cubic_sample_row_u8_3pl),
-    QMV_FUZZ_PER_BUILD(cubic_sample_row_u8_4ch),    QMV_FUZZ_PER_BUILD(cubic_sample_row_u8_4pl)};
+    QMV_PER_BUILD(cubic_sample_row_u8_1ch),    QMV_PER_BUILD(cubic_sample_row_u8_3ch),
+    QMV_PER_BUILD(cubic_sample_row_u8_3of4ch), QMV_PER_BUILD(cubic_sample_row_u8_3pl),
+    QMV_PER_BUILD(cubic_sample_row_u8_4ch),    QMV_PER_BUILD(cubic_sample_row_u8_4pl)};
 const std::array<SamplerFn, 4> kCubicU16[] = {
-    QMV_FUZZ_PER_BUILD(cubic_sample_row_u16_1ch),    QMV_FUZZ_PER_BUILD(cubic_sample_row_u16_3ch),
-    QMV_FUZZ_PER_BUILD(cubic_sample_row_u16_3of4ch), QMV_FUZZ_PER_BUILD(cubic_sample_row_u16_3pl),
-    QMV_FUZZ_PER_BUILD(cubic_sample_row_u16_4ch),    QMV_FUZZ_PER_BUILD(cubic_sample_row_u16_4pl)};
+    QMV_PER_BUILD(cubic_sample_row_u16_1ch),    QMV_PER_BUILD(cubic_sample_row_u16_3ch),
+    QMV_PER_BUILD(cubic_sample_row_u16_3of4ch), QMV_PER_BUILD(cubic_sample_row_u16_3pl),
+    QMV_PER_BUILD(cubic_sample_row_u16_4ch),    QMV_PER_BUILD(cubic_sample_row_u16_4pl)};
 
 float any_position(Input& in, int32_t last) {
     switch (in.byte() % 5) {
@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Block out(2 * static_cast<size_t>(runs) * sizeof(float));
             out.fill(0x5A);
             const Block before = out;
-            QMV_FUZZ_PER_BUILD(perspective_coord_row)[build](reinterpret_cast<float*>(out.data()), n, v[0], v[1],
+            QMV_PER_BUILD(perspective_coord_row)[build](reinterpret_cast<float*>(out.data()), n, v[0], v[1],
                                                              v[2], v[3], v[4], v[5]);
             if (n <= 0) QMV_FUZZ_CHECK(out.same_as(before));
             outs.push_back(std::move(out));
@@ -189,13 +189,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 } else if (type == type_u16 && !sse2_u16) {
                     kCubicU16[layout][build](QMV_FUZZ_SAMPLER_ARGS);
                 } else if (type == type_u16 && format.planar) {
-                    QMV_FUZZ_PER_BUILD(cubic_sample_row_u16_planar)[build](QMV_FUZZ_SAMPLER_ARGS, count);
+                    QMV_PER_BUILD(cubic_sample_row_u16_planar)[build](QMV_FUZZ_SAMPLER_ARGS, count);
                 } else if (type == type_u16) {
-                    QMV_FUZZ_PER_BUILD(cubic_sample_row_u16)[build](QMV_FUZZ_SAMPLER_ARGS, stride, count);
+                    QMV_PER_BUILD(cubic_sample_row_u16)[build](QMV_FUZZ_SAMPLER_ARGS, stride, count);
                 } else if (format.planar) {
-                    QMV_FUZZ_PER_BUILD(cubic_sample_row_f32_planar)[build](QMV_FUZZ_SAMPLER_ARGS, count);
+                    QMV_PER_BUILD(cubic_sample_row_f32_planar)[build](QMV_FUZZ_SAMPLER_ARGS, count);
                 } else {
-                    QMV_FUZZ_PER_BUILD(cubic_sample_row_f32)[build](QMV_FUZZ_SAMPLER_ARGS, stride, count);
+                    QMV_PER_BUILD(cubic_sample_row_f32)[build](QMV_FUZZ_SAMPLER_ARGS, stride, count);
                 }
 #undef QMV_FUZZ_SAMPLER_ARGS
                 break;
