@@ -16,6 +16,8 @@
 #include <math.h>
 #include <string.h>
 
+#include <vector>
+
 #include "bilevel/cabitmap.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/text_page.h"
@@ -39,42 +41,86 @@ bool all_zero(const ComponentList& list) {
 
 bool holds(const ComponentBox& b, int32_t x, int32_t y) { return x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1; }
 
+// Sums over the rectangles of a window, each in constant time: inclusive
+// prefix sums with a zero row and column in front.
+class WindowSums {
+public:
+    WindowSums(int32_t left, int32_t top, int32_t right, int32_t bottom)
+        : left_(left), top_(top), w_(right - left + 1), h_(bottom - top + 1),
+          sums_(static_cast<size_t>(w_ + 1) * (h_ + 1), 0) {}
+    // value(x, y) for every pixel of the window, then the sums.
+    template <class F>
+    void build(F value) {
+        for (int32_t y = 0; y < h_; ++y) {
+            for (int32_t x = 0; x < w_; ++x) {
+                at(x + 1, y + 1) = value(left_ + x, top_ + y) + at(x, y + 1) + at(x + 1, y) - at(x, y);
+            }
+        }
+    }
+    int64_t sum(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
+        x0 -= left_, x1 -= left_, y0 -= top_, y1 -= top_;
+        return at(x1 + 1, y1 + 1) - at(x0, y1 + 1) - at(x1 + 1, y0) + at(x0, y0);
+    }
+
+private:
+    int64_t& at(int32_t x, int32_t y) { return sums_[static_cast<size_t>(y) * (w_ + 1) + x]; }
+    int64_t at(int32_t x, int32_t y) const { return sums_[static_cast<size_t>(y) * (w_ + 1) + x]; }
+    int32_t left_, top_, w_, h_;
+    std::vector<int64_t> sums_;
+};
+
 // The list of a labelling that succeeded, and its label image when made.
 void check_labels(const CABitmap& page, const ComponentList& list, const CABitmap* image) {
     QMV_FUZZ_CHECK(list.count >= 0 && list.boxes != nullptr);
     const ComponentBox& zero = list.boxes[0];
     QMV_FUZZ_CHECK(zero.x0 == 0 && zero.y0 == 0 && zero.x1 == 0 && zero.y1 == 0 && zero.id == 0);
+    if (list.right < list.left || list.bottom < list.top) {  // a window without pixels
+        QMV_FUZZ_CHECK(list.count == 0 && list.max_byte_area == 0);
+        return;
+    }
+    WindowSums ink_sums(list.left, list.top, list.right, list.bottom);
+    ink_sums.build([&](int32_t x, int32_t y) { return ink(page, x, y) ? 1 : 0; });
+    if (list.count == 0) {
+        QMV_FUZZ_CHECK(list.max_byte_area == 0 && ink_sums.sum(list.left, list.top, list.right, list.bottom) == 0);
+        return;
+    }
+    // How many boxes hold each pixel: +1 and -1 at the corners of every
+    // box, summed.
+    const int32_t w = list.right - list.left + 1, h = list.bottom - list.top + 1;
+    std::vector<int64_t> corners(static_cast<size_t>(w + 1) * (h + 1), 0);
+    auto corner = [&](int32_t x, int32_t y) -> int64_t& {
+        return corners[static_cast<size_t>(y - list.top) * (w + 1) + (x - list.left)];
+    };
     int32_t largest = 0;
     for (int32_t k = 1; k <= list.count; ++k) {
         const ComponentBox& b = list.boxes[k];
         QMV_FUZZ_CHECK(b.id == k && b.reserved == 0);
         QMV_FUZZ_CHECK(b.x0 <= b.x1 && b.y0 <= b.y1);
         QMV_FUZZ_CHECK(b.x0 >= list.left && b.x1 <= list.right && b.y0 >= list.top && b.y1 <= list.bottom);
-        bool has_ink = false;
-        for (int32_t y = b.y0; y <= b.y1 && !has_ink; ++y) {
-            for (int32_t x = b.x0; x <= b.x1 && !has_ink; ++x) has_ink = ink(page, x, y);
-        }
-        QMV_FUZZ_CHECK(has_ink);
+        QMV_FUZZ_CHECK(ink_sums.sum(b.x0, b.y0, b.x1, b.y1) > 0);
         const int32_t area = ((b.x1 - b.x0 + 8) / 8) * (b.y1 - b.y0 + 1);
         if (area > largest) largest = area;
+        corner(b.x0, b.y0) += 1;
+        corner(b.x1 + 1, b.y0) -= 1;
+        corner(b.x0, b.y1 + 1) -= 1;
+        corner(b.x1 + 1, b.y1 + 1) += 1;
     }
     QMV_FUZZ_CHECK(list.max_byte_area == largest);
-    if (list.count == 0) return;
+    std::vector<int64_t> row(static_cast<size_t>(w) + 1, 0);  // running column sums of the corners
     for (int32_t y = list.top; y <= list.bottom; ++y) {
+        int64_t boxes_here = 0;
         for (int32_t x = list.left; x <= list.right; ++x) {
+            row[x - list.left] += corner(x, y);
+            boxes_here += row[x - list.left];
             const bool is_ink = ink(page, x, y);
-            if (image) {
-                uint16_t id;
-                memcpy(&id, image->data + static_cast<ptrdiff_t>(y - list.top) * image->stride +
-                                2 * static_cast<ptrdiff_t>(x - list.left),
-                       sizeof id);
-                QMV_FUZZ_CHECK((id != 0) == is_ink);
-                if (is_ink) QMV_FUZZ_CHECK(id <= list.count && holds(list.boxes[id], x, y));
-            }
-            if (!is_ink || image) continue;
-            bool boxed = false;
-            for (int32_t k = 1; k <= list.count && !boxed; ++k) boxed = holds(list.boxes[k], x, y);
-            QMV_FUZZ_CHECK(boxed);
+            if (is_ink) QMV_FUZZ_CHECK(boxes_here > 0);
+            if (!image) continue;
+            uint16_t id;
+            memcpy(&id, image->data + static_cast<ptrdiff_t>(y - list.top) * image->stride +
+                            2 * static_cast<ptrdiff_t>(x - list.left),
+                   sizeof id);
+            QMV_FUZZ_CHECK((id != 0) == is_ink);
+            if (is_ink) QMV_FUZZ_CHECK(id <= list.count && holds(list.boxes[id], x, y));
         }
     }
 }
