@@ -35,16 +35,15 @@ enum class Entry { rotate, forward, forward_f64, inverse, quads, count };
 // The maps of one call, as doubles (what the entry gets) and, for the
 // coverage checks, the destination-to-source map in long double.
 struct Geometry {
-    AffineCoeffs map{};            // forward (rotate, forward), inverse (inverse)
+    AffineCoeffs map{};  // forward (forward engines), inverse (inverse engine)
     WarpQuad src_quad{}, dst_quad{};
     double angle = 0, x_shift = 0, y_shift = 0;
-    // Set when the scale is ordinary enough for long double checks.
+    // Set when long double places the image of the source region exactly
+    // enough for the coverage checks.
     bool checkable = false;
     long double back[6] = {};  // destination to source
     bool quad_limits = false;  // the source quadrilateral bounds the coverage too
 };
-
-using LongMap = long double[6];
 
 bool invert(const long double m[6], long double out[6]) {
     const long double det = m[0] * m[4] - m[1] * m[3];
