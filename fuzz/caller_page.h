@@ -19,8 +19,10 @@
 
 namespace qmv::fuzz {
 
-// Pixel blocks a run may take.
+// Pages a run may take: the exports' work grows with the pixels, and every
+// input has a few seconds under both sanitizers.
 constexpr int64_t kMaxPageBytes = int64_t(1) << 21;
+constexpr int64_t kMaxPagePixels = int64_t(1) << 20;
 // Sides of generated text pages.
 constexpr int32_t kMaxTextSide = 640;
 
@@ -81,7 +83,7 @@ struct CallerPage {
             return true;
         }
         const int64_t bytes = static_cast<int64_t>(desc.height) * desc.stride;
-        if (bytes > kMaxPageBytes) return false;
+        if (bytes > kMaxPageBytes || static_cast<int64_t>(desc.width) * desc.height > kMaxPagePixels) return false;
         pixels = Block(static_cast<size_t>(bytes));
         desc.data = pixels.data();
         const bool drawable = text && desc.width == shape.width && desc.height == shape.height &&

@@ -15,8 +15,9 @@
 // written lies in the image of the source
 // region (within a pixel and a half under smoothing), and with float
 // samples every pixel well inside it is written. The three vector builds
-// give the same bytes; the SSE2 build gives them too except where its
-// arithmetic is its own (f64 samples, Catmull-Rom, u16 cubic).
+// give the same bytes (a NaN sample may be any NaN); the SSE2 build gives
+// them too except where its arithmetic is its own (f64 samples,
+// Catmull-Rom, u16 cubic).
 #include <math.h>
 #include <string.h>
 
@@ -453,7 +454,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < builds.size() && reference < builds.size(); ++i) {
         if (i == reference || (builds[i] == 0 && sse2_may_differ(c))) continue;
         QMV_FUZZ_CHECK(statuses[i] == statuses[reference]);
-        QMV_FUZZ_CHECK(results[i].same_bytes(results[reference]));
+        QMV_FUZZ_CHECK(results[i].same_samples(results[reference]));
     }
     return 0;
 }

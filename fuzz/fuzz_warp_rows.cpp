@@ -16,7 +16,7 @@
 // 3of4ch is never written; a nearest pixel is the source pixel its position
 // rounds to, and a u8 or u16 cubic sample at a whole position inside a
 // source of 4 x 4 or more is the source sample there; every build writes
-// the same bytes.
+// the same bytes (a NaN sample may be any NaN).
 #include <math.h>
 #include <string.h>
 
@@ -235,6 +235,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     }
-    for (const WarpImage& other : results) QMV_FUZZ_CHECK(other.same_bytes(dst));
+    for (const WarpImage& other : results) QMV_FUZZ_CHECK(other.same_samples(dst));
     return 0;
 }

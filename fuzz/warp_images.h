@@ -140,8 +140,35 @@ public:
         }
         return true;
     }
+    // The same bytes, except that two NaN samples count as equal whatever
+    // their bits: which NaN an operation on two NaNs gives depends on the
+    // operand order a build's compiler picks.
+    bool same_samples(const WarpImage& other) const {
+        for (size_t p = 0; p < blocks_.size(); ++p) {
+            const uint8_t* a = blocks_[p].data();
+            const uint8_t* b = other.blocks_[p].data();
+            for (size_t i = 0; i < blocks_[p].size(); ++i) {
+                if (a[i] == b[i]) continue;
+                int32_t x, y, k;
+                if (!format_.is_float() || !locate(static_cast<int32_t>(p), i, &x, &y, &k)) return false;
+                if (!is_nan(at(x, y, k)) || !is_nan(other.at(x, y, k))) return false;
+            }
+        }
+        return true;
+    }
 
 private:
+    bool is_nan(const uint8_t* sample) const {
+        if (format_.type == type_f32) {
+            float f;
+            memcpy(&f, sample, sizeof f);
+            return f != f;
+        }
+        double d;
+        memcpy(&d, sample, sizeof d);
+        return d != d;
+    }
+
     PixelFormat format_;
     int32_t width_, height_;
     int64_t row_bytes_;
