@@ -33,31 +33,30 @@ namespace {
 
 enum class Kind { nearest, nearest_bounded, linear, linear_bounded, cubic, perspective, count };
 
-using NearestFn = decltype(&sse2::coord_row_nearest_u8_1ch);
-using NearestBoundedFn = decltype(&sse2::coord_row_nearest_bounded_u8_1ch);
-using LinearFn = decltype(&sse2::coord_row_linear_u8_1ch);
-using LinearBoundedFn = decltype(&sse2::coord_row_linear_bounded_u8_1ch);
-
-// The 18 formats of each kind in list order: u8, f32, u16 by 1ch, 3ch, 4ch,
-// 3of4ch, 3pl, 4pl.
+// The 18 formats of each kind, and their types and layouts, in the order
+// of the list that makes the kernels.
 #define QMV_FUZZ_COORD_ENTRY(kind, type, layout) QMV_PER_BUILD(coord_row_##kind##_##type##_##layout),
-const std::array<NearestFn, 4> kNearest[] = {QMV_COORD_FORMATS(QMV_FUZZ_COORD_ENTRY, nearest)};
-const std::array<NearestBoundedFn, 4> kNearestBounded[] = {QMV_COORD_FORMATS(QMV_FUZZ_COORD_ENTRY, nearest_bounded)};
-const std::array<LinearFn, 4> kLinear[] = {QMV_COORD_FORMATS(QMV_FUZZ_COORD_ENTRY, linear)};
-const std::array<LinearBoundedFn, 4> kLinearBounded[] = {QMV_COORD_FORMATS(QMV_FUZZ_COORD_ENTRY, linear_bounded)};
+const auto kNearest = std::array{QMV_COORD_FORMATS(QMV_FUZZ_COORD_ENTRY, nearest)};
+const auto kNearestBounded = std::array{QMV_COORD_FORMATS(QMV_FUZZ_COORD_ENTRY, nearest_bounded)};
+const auto kLinear = std::array{QMV_COORD_FORMATS(QMV_FUZZ_COORD_ENTRY, linear)};
+const auto kLinearBounded = std::array{QMV_COORD_FORMATS(QMV_FUZZ_COORD_ENTRY, linear_bounded)};
 #undef QMV_FUZZ_COORD_ENTRY
 
-constexpr int32_t kCoordTypes[3] = {type_u8, type_f32, type_u16};
-constexpr int32_t kCoordLayouts[6] = {layout_1ch, layout_3ch, layout_4ch, layout_3of4ch, layout_3pl, layout_4pl};
+struct CoordFormat {
+    int32_t type, layout;
+};
+#define QMV_FUZZ_COORD_FORMAT(unused, type, layout) CoordFormat{type_##type, layout_##layout},
+constexpr CoordFormat kCoordFormats[] = {QMV_COORD_FORMATS(QMV_FUZZ_COORD_FORMAT, ~)};
+#undef QMV_FUZZ_COORD_FORMAT
+constexpr int32_t kCoordFormatCount = static_cast<int32_t>(sizeof kCoordFormats / sizeof kCoordFormats[0]);
 
 // The named cubic samplers: u8 by layout, the vector builds' u16 by layout,
 // and the generic f32 and SSE2-arithmetic u16 ones with stride and count.
-using SamplerFn = decltype(&sse2::cubic_sample_row_u8_1ch);
-const std::array<SamplerFn, 4> kCubicU8[] = {
+const auto kCubicU8 = std::array{
     QMV_PER_BUILD(cubic_sample_row_u8_1ch),    QMV_PER_BUILD(cubic_sample_row_u8_3ch),
     QMV_PER_BUILD(cubic_sample_row_u8_3of4ch), QMV_PER_BUILD(cubic_sample_row_u8_3pl),
     QMV_PER_BUILD(cubic_sample_row_u8_4ch),    QMV_PER_BUILD(cubic_sample_row_u8_4pl)};
-const std::array<SamplerFn, 4> kCubicU16[] = {
+const auto kCubicU16 = std::array{
     QMV_PER_BUILD(cubic_sample_row_u16_1ch),    QMV_PER_BUILD(cubic_sample_row_u16_3ch),
     QMV_PER_BUILD(cubic_sample_row_u16_3of4ch), QMV_PER_BUILD(cubic_sample_row_u16_3pl),
     QMV_PER_BUILD(cubic_sample_row_u16_4ch),    QMV_PER_BUILD(cubic_sample_row_u16_4pl)};
@@ -137,9 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         type = in.pick(cubic_types);
         layout = in.range(0, kLayoutCount - 1);
     } else {
-        slot = in.range(0, 17);
-        type = kCoordTypes[slot / 6];
-        layout = kCoordLayouts[slot % 6];
+        slot = in.range(0, kCoordFormatCount - 1);
+        type = kCoordFormats[slot].type;
+        layout = kCoordFormats[slot].layout;
     }
     const PixelFormat format = PixelFormat::of(make_pixel_format(type, layout));
     const bool sse2_u16 = kind == Kind::cubic && type == type_u16 && in.flag();
