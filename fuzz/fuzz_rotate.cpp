@@ -210,12 +210,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QMV_FUZZ_CHECK(held.same_now());
         // What may fail honestly: a page the exports refuse, a depth they
         // do not rotate, an angle that is not finite, a gray or colour page
-        // under 2 x 2 pixels at another angle, an enlarged page too large,
-        // and whatever the run made fail.
+        // under 3 x 3 pixels at another angle (under 2 x 2 the primitives
+        // take none, and a 2-pixel page can turn to cover no pixel centre,
+        // which they report and the export counts as a failure), an
+        // enlarged page too large, and whatever the run made fail.
         const bool right_angle = a == 0 || a == 90 || a == 180 || a == 270;
         const bool small_enough = page.desc.width <= 1024 && page.desc.height <= 1024;
         if (page.accepted && CallerPage::depth_measurable(source.bpp) && a >= 0 && !failure.any() &&
-            small_enough && (right_angle || source.bpp == 1 || (source.width >= 2 && source.height >= 2))) {
+            small_enough && (right_angle || source.bpp == 1 || (source.width >= 3 && source.height >= 3))) {
             QMV_FUZZ_CHECK(!"a rotation that should succeed failed");
         }
         return 0;
