@@ -59,6 +59,8 @@ private:
 
 Settings settings;
 
+constexpr int64_t kMaxTurnedSide = 3000;
+
 // The angle the driver works with: the request's float, brought into
 // 0..360 (the exports' own rule), or a negative value when not finite.
 double normalized(float angle) {
@@ -183,6 +185,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CallerPage page;
     if (!page.make(in)) return 0;
+    // An enlarged page is up to width + height pixels a side: a tall thin
+    // page turned by a small angle asks for gigabytes, honestly, and no run
+    // has the seconds to fill them.
+    if (page.accepted && static_cast<int64_t>(page.desc.width) + page.desc.height > kMaxTurnedSide) return 0;
 
     const ImageDesc source = page.desc;
     const Block pixels = page.pixels;
