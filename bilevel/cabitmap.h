@@ -110,7 +110,8 @@ public:
     // A 1-bit source turned by `angle` degrees (clockwise on the screen)
     // into an enlarged bitmap by forward mapping (see rotate_bilevel); the
     // block holds one spare row below the last. 0, or -1 (a source that is
-    // not 1-bit or has no pixels, or no memory) with the object empty.
+    // not 1-bit or has no pixels, an angle that is not finite or whose
+    // radians are not, or no memory) with the object empty.
     int32_t RotateArbitrary(const CABitmap& source, double angle, int32_t drawFrame);
 
     // ---- bit operations (bit_operations.cpp) ----

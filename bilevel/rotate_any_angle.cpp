@@ -166,7 +166,9 @@ FixedRotation fixed_rotation_for(double angle) {
     FixedRotation m;
     m.m00 = trunc_to_int32(cos(r) * kFixedOne);
     m.m01 = trunc_to_int32(-sin(r) * kFixedOne);
-    m.m10 = -m.m01;
+    // An angle whose radians overflow has no sine: m01 is then INT32_MIN,
+    // whose negation int32 does not hold.
+    m.m10 = saturate_to_int32(-static_cast<int64_t>(m.m01));
     m.m11 = m.m00;
     m.offX = 0;
     m.offY = 0;
@@ -269,7 +271,8 @@ void draw_rotated_frame(const FixedRotation& m, BitmapDesc* destination, const B
 }
 
 HGLOBAL rotate_bilevel(BitmapDesc* destination, const BitmapDesc& source, double angle, int32_t drawFrame) {
-    if (!source_ok(source) || !isfinite(angle)) return nullptr;
+    // An angle so large that its radians overflow turns by no angle at all.
+    if (!source_ok(source) || !isfinite(angle * kPi / 180)) return nullptr;
     FixedRotation m = fixed_rotation_for(angle);
     BitmapDesc turned;
     memset(&turned, 0, sizeof turned);

@@ -28,7 +28,8 @@ struct FixedRotation {
     int64_t offY;
 };
 
-// The matrix for an angle in degrees; offsets 0.
+// The matrix for an angle in degrees; offsets 0. An angle whose radians are
+// not finite gives INT32_MIN for m00, m01 and m11 and INT32_MAX for m10.
 FixedRotation fixed_rotation_for(double angle);
 
 // Sets the offsets of m and the destination's width and height from the

@@ -16,6 +16,13 @@ if(QMV_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(QMV_FUZZ)
+  # Every object of the fuzz build reports its coverage to libFuzzer and runs
+  # under both sanitizers; only the fuzz targets link libFuzzer itself.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 if(WIN32)
   # Only system DLLs may be imported: the C++ run-time goes in statically.
   add_link_options(-static -static-libgcc -static-libstdc++)

@@ -7,9 +7,10 @@ have() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok ins
 
 # pkg-config also builds the consumer example against an installed copy
 # (scripts/check-consumer.sh); the two peers serve bench/warp_peer_bench.cpp
-# only (beside the library), which never links them.
+# only (beside the library), which never links them. clang and its runtimes
+# build the fuzz targets (libFuzzer); python3 writes their seeds.
 for p in cmake ninja-build g++ googletest libbenchmark-dev g++-mingw-w64-i686-posix binutils-mingw-w64-i686 \
-         pkg-config libopencv-imgproc-dev libleptonica-dev; do
+         pkg-config libopencv-imgproc-dev libleptonica-dev clang libclang-rt-14-dev python3; do
   have "$p" || need+=("$p")
 done
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

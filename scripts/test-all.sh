@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds both targets and runs every test: the native tests, again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the Windows tests
-# under wine. The checks of the shipped objects and of the DLL's exports are
-# tests of their trees. Build trees go to build/.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the Windows tests under
+# wine, and a minute of each fuzz target. The checks of the shipped objects
+# and of the DLL's exports are tests of their trees. Build trees go to build/.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -33,5 +33,8 @@ export WINEDEBUG=-all WINEPREFIX="$top/build/wineprefix" WINEDLLOVERRIDES="mscor
 wineboot -i >/dev/null 2>&1 || true
 ctest --test-dir build/win32 -j "$jobs" --output-on-failure
 bash scripts/check-consumer.sh win32 build/win32
+
+echo "== fuzz targets (clang, both sanitizers), a minute each"
+bash scripts/fuzz.sh 60
 
 echo "all tests passed"

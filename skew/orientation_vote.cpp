@@ -138,7 +138,10 @@ int32_t first_at_or_below(const ComponentBox* boxes, int32_t from, int32_t count
 }  // namespace
 
 void filter_character_boxes(int32_t c, ComponentBox* first, int32_t count) {
-    const int32_t large = (c * 130) / 100, too_large = 3 * c;
+    // In 64 bits: a fine enough resolution makes c * 130 pass int32, and a
+    // limit beyond int32 keeps every box anyway.
+    const int32_t large = saturate_to_int32((static_cast<int64_t>(c) * 130) / 100);
+    const int32_t too_large = saturate_to_int32(static_cast<int64_t>(c) * 3);
     for (int32_t k = 0; k < count; ++k) {
         ComponentBox& b = first[k];
         const int32_t width = b.x1 - b.x0 + 1, height = b.y1 - b.y0 + 1;

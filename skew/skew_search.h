@@ -28,7 +28,8 @@
 namespace qmv {
 
 // Measures the skew of a 1-bit page (1 = ink) in degrees into *angle.
-// 0: angle written; -1: failure; orientation_undecided: the text direction
+// 0: angle written; -1: failure (also for a maxAngle outside 0..45 on a page
+// of 25 x 25 pixels or more); orientation_undecided: the text direction
 // could not be decided, nothing written. The page is only read; the
 // directory is not used.
 int32_t detect_skew_in_image(const BitmapDesc& page, int32_t resolution, double* angle,

@@ -75,6 +75,11 @@ constexpr int32_t kPolyCapacity = 16;
 constexpr int32_t quad_not_convex = -4;
 constexpr int32_t quad_degenerate = -5;
 
+// Vertex count of a clip (and result of build_row_spans) when a crossing of
+// the polygon with the region's lines cannot be placed within a pixel: the
+// polygon's vertices lie too far away for doubles to resolve it there.
+constexpr int32_t clip_unresolved = -1;
+
 // Last valid source column and row, passed to the row kernels as one pair.
 struct SourceLimits {
     int32_t xMax;

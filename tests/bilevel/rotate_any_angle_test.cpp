@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <float.h>
 #include <math.h>
 #include <string.h>
 
@@ -227,7 +228,11 @@ TEST(AnyAngleTurn, BadSourcesAndNoMemoryGiveNoBlock) {
     short_rows.stride = 3;
     EXPECT_EQ(rotate_bilevel(&out, short_rows, 10, 0), nullptr);
     BitmapDesc source = page.desc();
-    EXPECT_EQ(rotate_bilevel(&out, source, nan(""), 0), nullptr);
+    // Not finite, or so large that its radians are not (their matrix has no
+    // sine and cosine).
+    for (double angle : {nan(""), HUGE_VAL, -HUGE_VAL, DBL_MAX, -1e308}) {
+        EXPECT_EQ(rotate_bilevel(&out, source, angle, 0), nullptr) << angle;
+    }
     EXPECT_EQ(out.width, 77);
 
     CABitmap src, turned;
@@ -241,6 +246,8 @@ TEST(AnyAngleTurn, BadSourcesAndNoMemoryGiveNoBlock) {
     EXPECT_EQ(turned.RotateArbitrary(gray_bitmap, 25, 0), -1);
     EXPECT_EQ(turned.width, 0);
     EXPECT_EQ(turned.owns, 0);
+    EXPECT_EQ(turned.RotateArbitrary(src, DBL_MAX, 1), -1);
+    EXPECT_EQ(turned.width, 0);
     gray_bitmap.Release();
 
     if (!test_hooks::global_memory_hooks_available()) GTEST_SKIP() << "real movable memory";

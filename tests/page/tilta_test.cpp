@@ -189,6 +189,28 @@ TEST(Tilta, ResolutionsTooCoarseToVoteOnHaveNoReliableAngle) {
     }
 }
 
+TEST(Tilta, HugeResolutionsVoteLikeAnyCharactersLargerThanTheWindows) {
+    // A 64 x 64 page of short dashes. From about 440 000 000 dpi on, the
+    // character size limits of the vote pass int32; the page must still get
+    // what it gets at 100 000 000 dpi, where the expected characters are
+    // already far larger than every window: no direction, so no angle.
+    BitPage dashes;
+    dashes.width = dashes.height = 64;
+    dashes.stride = 8;
+    dashes.bits.assign(8 * 64, 0);
+    for (int32_t y = 8; y < 64; y += 12) {
+        for (int32_t x = 4; x < 60; x += 10) {
+            for (int32_t k = 0; k < 5; ++k) dashes.set(x + k, y);
+        }
+    }
+    for (int32_t xres : {100000000, 440000000, 1000000000, INT32_MAX}) {
+        CallerPage page = as_bilevel(dashes, xres);
+        const Measured m = measure(page);
+        EXPECT_EQ(m.result, export_no_reliable_angle) << xres;
+        EXPECT_EQ(m.angle, 0.0f) << xres;
+    }
+}
+
 TEST(Tilta, FailuresReportFailedAndLeakNothing) {
     TextPageLayout layout;
     layout.width = 800;

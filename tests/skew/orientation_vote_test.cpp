@@ -55,6 +55,20 @@ TEST(FilterCharacterBoxes, DropsLargeAndNestedBoxes) {
     for (size_t k = 0; k < boxes.size(); ++k) EXPECT_EQ(boxes[k].id != 0, kept[k]) << "box " << k + 1;
 }
 
+TEST(FilterCharacterBoxes, KeepsEveryBoxAtCharacterSizesPastTheInt32Limits) {
+    // From c = 16519105 on, c * 130 passes int32; the size limits then lie
+    // beyond every box 16-bit coordinates can describe, so only nesting drops
+    // a box. vote_scale(INT32_MAX) gives c = 80530636.
+    for (int32_t c : {16519105, 20000000, vote_scale(INT32_MAX).character, INT32_MAX}) {
+        std::vector<ComponentBox> boxes = {box(0, 0, 65535, 300, 1), box(100, 400, 30, 60000, 2),
+                                           box(20, 20, 5, 5, 3)};
+        filter_character_boxes(c, boxes.data(), int32_t(boxes.size()));
+        EXPECT_NE(boxes[0].id, 0) << c;
+        EXPECT_NE(boxes[1].id, 0) << c;
+        EXPECT_EQ(boxes[2].id, 0) << c << ": inside the first box";
+    }
+}
+
 // The filter as a plain double loop over all boxes.
 void reference_filter(int32_t c, std::vector<ComponentBox>& boxes) {
     const int32_t large = c * 130 / 100;

@@ -12,11 +12,14 @@
 // running sums, the shared division and the grouping decide the stored
 // values; a direct quotient can differ in the last bit. An unpaired last
 // pixel divides on its own. A zero denominator gives infinities (NaN where
-// the numerator is 0) and makes both coordinates of its partner NaN.
+// the numerator is 0) and makes both coordinates of its partner NaN; every
+// NaN is stored as the default NaN.
 #include "warp/coords/homography_row.h"
 
 #include <emmintrin.h>
 #include <stddef.h>
+#include <stdint.h>
+#include <string.h>
 
 #include "warp/build.h"
 
@@ -24,8 +27,21 @@ QMV_BUILD_BEGIN
 
 namespace {
 
-// To nearest with ties to even; beyond the float range an infinity.
-inline float narrow_to_float(double v) { return _mm_cvtss_f32(_mm_cvtsd_ss(_mm_setzero_ps(), _mm_set_sd(v))); }
+// The processor's default NaN, the one an invalid operation gives.
+constexpr uint32_t kDefaultNaNBits = 0xFFC00000u;
+
+// To nearest with ties to even; beyond the float range an infinity. Every
+// NaN becomes the default NaN: which NaN a product of two NaNs carries
+// depends on the operand order a build's compiler picks, and every build
+// must store the same bits.
+inline float narrow_to_float(double v) {
+    if (v != v) {
+        float nan;
+        memcpy(&nan, &kDefaultNaNBits, sizeof nan);
+        return nan;
+    }
+    return _mm_cvtss_f32(_mm_cvtsd_ss(_mm_setzero_ps(), _mm_set_sd(v)));
+}
 
 }  // namespace
 

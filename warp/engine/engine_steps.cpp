@@ -227,10 +227,10 @@ int32_t run_over_quad(const RowKernelRun& run, const SourceImage& source, const 
     if (status != status_ok) return status;
     WarpRowSpan* spans;
     int32_t yFirst, yLast;
-    if (!build_row_spans(quad, dst_rect->left, dst_rect->top, dst_rect->right, dst_rect->bottom, orientation, &spans,
-                         &yFirst, &yLast)) {
-        return status_no_destination_overlap;
-    }
+    const int32_t built = build_row_spans(quad, dst_rect->left, dst_rect->top, dst_rect->right, dst_rect->bottom,
+                                          orientation, &spans, &yFirst, &yLast);
+    if (built == clip_unresolved) return status_bad_coefficients;
+    if (built != 1) return status_no_destination_overlap;
     return run_row_kernel(run, source, destination, destination_region.width, spans, yFirst, yLast, inverse);
 }
 

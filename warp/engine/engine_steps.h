@@ -127,7 +127,8 @@ int32_t run_row_kernel(const RowKernelRun& run, const SourceImage& source, const
 
 // The destination region (destination_rect, kept in *dst_rect), the spans of
 // `quad` inside it in `orientation` (status_no_destination_overlap when it
-// covers no pixel there), then run_row_kernel with them.
+// covers no pixel there, status_bad_coefficients when its edges lie too far
+// away to be placed on the region's pixels), then run_row_kernel with them.
 int32_t run_over_quad(const RowKernelRun& run, const SourceImage& source, const DestinationImage& destination,
                       const ImageRegion& destination_region, const WarpQuad* quad, int32_t orientation,
                       const AffineCoeffs* inverse, WarpRect* dst_rect);

@@ -18,6 +18,20 @@ namespace {
 // still covered.
 constexpr double kColumnTolerance = 1e-13;
 
+// Rounding of a crossing: the few double operations that form it err by at
+// most this many times the sum of the magnitudes of its base coordinate and
+// of its distance from the base (in pixels).
+constexpr double kCrossingErrorScale = 0x1p-50;
+// A crossing formed from the edge's first end, the classic order, is kept
+// when its error bound is this small (well below any column boundary the
+// scan can tell apart). Only edges whose first end lies some 2^34 pixels
+// away ever go past it.
+constexpr double kCrossingKeptError = 0x1p-16;
+// Past this error bound (in pixels) even the crossing formed from the end
+// nearer the line cannot be placed on a pixel: doubles do not resolve the
+// polygon at the region.
+constexpr double kCrossingResolution = 1.0;
+
 struct Bounds {
     double min_x, max_x, min_y, max_y;
 };
@@ -44,13 +58,42 @@ void quad_to_polygon(const WarpQuad* quad, PolyVertex* poly) {
     poly[3] = {quad->x3, quad->y3};
 }
 
+// The crossing of the edge from `base` to `other` with the line y = line
+// (kAlongY) or x = line, formed from `base`, and a bound of its rounding.
+struct Crossing {
+    double at;
+    double error;
+};
+
+template <bool kAlongY>
+Crossing crossing_from(const PolyVertex& base, const PolyVertex& other, double line) {
+    if constexpr (kAlongY) {
+        const double run = ((line - base.y) * (other.x - base.x)) / (other.y - base.y);
+        return {run + base.x, kCrossingErrorScale * (fabs(base.x) + fabs(run))};
+    } else {
+        const double run = ((line - base.x) * (other.y - base.y)) / (other.x - base.x);
+        return {run + base.y, kCrossingErrorScale * (fabs(base.y) + fabs(run))};
+    }
+}
+
 // One Sutherland-Hodgman pass. kAlongY: the line is y = line (else
 // x = line); kKeepAbove: the kept side is coordinate >= line (else <=).
 // A convex polygon gains at most one vertex per pass; the guard keeps any
 // input, however malformed, inside the arrays: at most kPolyCapacity - 1
 // vertices go in (room for the closing copy) and come out.
+//
+// A crossing is formed from the edge's first end; when that end lies so far
+// away that the result would keep no digit at the region (a map of huge
+// scale), it is formed again from the end nearer the line. Either way it is
+// clamped between the ends of its edge, where the exact crossing lies, so
+// the passes never move a vertex outside the polygon's bounds, and the
+// crossings with the x lines (after the y lines) lie on the region's
+// boundary. False when a crossing that may lie within low..high, the
+// line's extent in the region, cannot be placed within a pixel; one
+// certainly beyond it is cut off by a later pass, from its nearer end.
 template <bool kAlongY, bool kKeepAbove>
-void clip_pass(PolyVertex* in, PolyVertex* out, int32_t* count, double extreme, int32_t line_index) {
+bool clip_pass(PolyVertex* in, PolyVertex* out, int32_t* count, double extreme, int32_t line_index, double low,
+               double high) {
     const double line = static_cast<double>(line_index);
     int32_t n = *count;
     if (n < 0) n = 0;
@@ -59,15 +102,17 @@ void clip_pass(PolyVertex* in, PolyVertex* out, int32_t* count, double extreme, 
     if (all_kept) {
         copy_vertices(in, out, n);
         *count = n;
-        return;
+        return true;
     }
     if (n == 0) {
         *count = 0;
-        return;
+        return true;
     }
     auto coord = [](const PolyVertex& v) { return kAlongY ? v.y : v.x; };
+    auto free_coord = [](const PolyVertex& v) { return kAlongY ? v.x : v.y; };
     auto strictly_kept = [&](double c) { return kKeepAbove ? c > line : c < line; };
     auto strictly_out = [&](double c) { return kKeepAbove ? c < line : c > line; };
+    bool resolved = true;
     int32_t j = 0;
     auto emit = [&](const PolyVertex& v) {
         if (j < kPolyCapacity - 1) out[j++] = v;
@@ -84,19 +129,38 @@ void clip_pass(PolyVertex* in, PolyVertex* out, int32_t* count, double extreme, 
         } else if (!strictly_out(p) && !strictly_out(c)) {
             emit(cur);
         } else {
+            Crossing at = crossing_from<kAlongY>(prev, cur, line);
+            if (!(at.error <= kCrossingKeptError)) {
+                if (fabs(line - c) < fabs(line - p)) {
+                    const Crossing nearer = crossing_from<kAlongY>(cur, prev, line);
+                    if (nearer.error < at.error) at = nearer;
+                }
+                const bool may_lie_within = at.at - at.error <= high && at.at + at.error >= low;
+                if (!(at.error <= kCrossingResolution) && may_lie_within) resolved = false;
+            }
+            const double a = free_coord(prev), b = free_coord(cur);
+            const double first_end = a < b ? a : b, last_end = a < b ? b : a;
+            if (at.at < first_end) at.at = first_end;
+            if (at.at > last_end) at.at = last_end;
             PolyVertex crossing;
             if constexpr (kAlongY) {
-                crossing.x = ((line - prev.y) * (cur.x - prev.x)) / (cur.y - prev.y) + prev.x;
-                crossing.y = line;
+                crossing = {at.at, line};
             } else {
-                crossing.x = line;
-                crossing.y = ((line - prev.x) * (cur.y - prev.y)) / (cur.x - prev.x) + prev.y;
+                crossing = {line, at.at};
             }
             emit(crossing);
             if (strictly_kept(c)) emit(cur);
         }
     }
-    *count = j;
+    *count = resolved ? j : clip_unresolved;
+    return resolved;
+}
+
+// A whole column position as int32, saturated at both ends (a NaN gives
+// INT32_MIN); the same as the plain conversion inside int32.
+int32_t saturated_column(double whole) {
+    if (whole >= 2147483647.0) return INT32_MAX;
+    return trunc_to_int32(whole);
 }
 
 // One chain of the scan: its current edge from (xs, ys) with the slope
@@ -153,17 +217,18 @@ int32_t check_quad(const WarpQuad* quad) {
     return turn ? 1 : 0;
 }
 
+// A single pass knows no region: every crossing may matter.
 void clip_polygon_min_y(PolyVertex* in, PolyVertex* out, int32_t* count, double extreme, int32_t line) {
-    clip_pass<true, true>(in, out, count, extreme, line);
+    clip_pass<true, true>(in, out, count, extreme, line, -HUGE_VAL, HUGE_VAL);
 }
 void clip_polygon_max_y(PolyVertex* in, PolyVertex* out, int32_t* count, double extreme, int32_t line) {
-    clip_pass<true, false>(in, out, count, extreme, line);
+    clip_pass<true, false>(in, out, count, extreme, line, -HUGE_VAL, HUGE_VAL);
 }
 void clip_polygon_min_x(PolyVertex* in, PolyVertex* out, int32_t* count, double extreme, int32_t line) {
-    clip_pass<false, true>(in, out, count, extreme, line);
+    clip_pass<false, true>(in, out, count, extreme, line, -HUGE_VAL, HUGE_VAL);
 }
 void clip_polygon_max_x(PolyVertex* in, PolyVertex* out, int32_t* count, double extreme, int32_t line) {
-    clip_pass<false, false>(in, out, count, extreme, line);
+    clip_pass<false, false>(in, out, count, extreme, line, -HUGE_VAL, HUGE_VAL);
 }
 
 void clip_polygon_to_rect(PolyVertex* poly, PolyVertex* work, int32_t* count, int32_t left, int32_t top,
@@ -183,10 +248,13 @@ void clip_polygon_to_rect(PolyVertex* poly, PolyVertex* work, int32_t* count, in
         copy_vertices(poly, work, *count);
         return;
     }
-    clip_polygon_min_y(poly, work, count, b.min_y, top);
-    clip_polygon_max_y(work, poly, count, b.max_y, bottom);
-    clip_polygon_min_x(poly, work, count, b.min_x, left);
-    clip_polygon_max_x(work, poly, count, b.max_x, right);
+    if (!clip_pass<true, true>(poly, work, count, b.min_y, top, l, r) ||
+        !clip_pass<true, false>(work, poly, count, b.max_y, bottom, l, r) ||
+        !clip_pass<false, true>(poly, work, count, b.min_x, left, t, btm) ||
+        !clip_pass<false, false>(work, poly, count, b.max_x, right, t, btm)) {
+        *count = clip_unresolved;
+        return;
+    }
     int32_t n = *count;
     int32_t i = 1;
     while (i < n) {
@@ -256,10 +324,10 @@ void scan_convex_polygon(const PolyVertex* v, int32_t count, int32_t orientation
             const double xf = (y - forward.ys) * forward.slope + forward.xs;
             const double left = orientation == 1 ? xb : xf;
             const double right = orientation == 1 ? xf : xb;
-            int32_t first = ceil_to_int32(left);
-            if ((left + 1.0) - first < kColumnTolerance) first -= 1;
-            int32_t last = floor_to_int32(right);
-            if ((1.0 - right) + last < kColumnTolerance) last += 1;
+            int32_t first = saturated_column(ceil(left));
+            if (first > INT32_MIN && (left + 1.0) - first < kColumnTolerance) first -= 1;
+            int32_t last = saturated_column(floor(right));
+            if (last < INT32_MAX && (1.0 - right) + last < kColumnTolerance) last += 1;
             spans[r - row0] = {first, last};
         }
         row = stop + 1;
@@ -310,6 +378,7 @@ int32_t build_row_spans(const WarpQuad* quad, int32_t left, int32_t top, int32_t
     int32_t count = 4;
     quad_to_polygon(quad, poly);
     clip_polygon_to_rect(poly, work, &count, left, top, right, bottom);
+    if (count == clip_unresolved) return clip_unresolved;
     return build_polygon_spans(poly, count, left, top, right, bottom, orientation, spans, yFirst, yLast);
 }
 

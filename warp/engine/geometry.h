@@ -13,7 +13,11 @@
 // between the exact ceil of its top and floor of its bottom gets the columns
 // whose positions lie inside it; a column less than 1e-13 outside a boundary
 // counts as inside, so that a boundary computed a rounding error away from a
-// whole column still covers it. Polygons are fixed arrays of kPolyCapacity
+// whole column still covers it. A crossing of an edge whose first end lies
+// too far away to leave digits at the region (a map of huge scale) is
+// formed from its nearer end; where neither end places it within a pixel
+// inside the region's extent, the clip reports clip_unresolved and the
+// engines refuse the map. Polygons are fixed arrays of kPolyCapacity
 // vertices on the caller's stack.
 #ifndef QMV_DECLARING_BUILD
 #ifndef QMV_WARP_ENGINE_GEOMETRY_H
@@ -41,13 +45,17 @@ int32_t map_roi_to_quad(int32_t x, int32_t y, int32_t width, int32_t height, War
 // 1 or 0 (the orientation), quad_not_convex or quad_degenerate (also for
 // vertices that are not finite).
 int32_t check_quad(const WarpQuad* quad);
-// poly and work hold kPolyCapacity vertices; the result is in poly.
+// poly and work hold kPolyCapacity vertices; the result is in poly, with
+// *count clip_unresolved when a crossing cannot be placed within a pixel.
+// Every vertex of the result lies in the rectangle.
 void clip_polygon_to_rect(PolyVertex* poly, PolyVertex* work, int32_t* count, int32_t left, int32_t top,
                           int32_t right, int32_t bottom);
 // One clipping pass from in into out, keeping the side of `line` the name
 // tells; `extreme` is the polygon's bounding-box value on that side (all
 // vertices kept when it already lies there). in needs room for *count + 1
-// vertices: the pass writes a closing copy of in[0] behind the last.
+// vertices: the pass writes a closing copy of in[0] behind the last. A
+// crossing lies between the ends of its edge; *count is clip_unresolved
+// when one cannot be placed within a pixel.
 void clip_polygon_min_y(PolyVertex* in, PolyVertex* out, int32_t* count, double extreme, int32_t line);
 void clip_polygon_max_y(PolyVertex* in, PolyVertex* out, int32_t* count, double extreme, int32_t line);
 void clip_polygon_min_x(PolyVertex* in, PolyVertex* out, int32_t* count, double extreme, int32_t line);
@@ -62,7 +70,8 @@ int32_t build_polygon_spans(const PolyVertex* poly, int32_t count, int32_t left,
                             int32_t bottom, int32_t orientation, WarpRowSpan** spans, int32_t* yFirst,
                             int32_t* yLast);
 // 1 with *spans a new block (free with buffer_free), 0 when nothing is
-// covered or the block could not be taken.
+// covered or the block could not be taken, clip_unresolved (nothing taken)
+// when the clip cannot place the quadrilateral's edges on the region.
 int32_t build_row_spans(const WarpQuad* quad, int32_t left, int32_t top, int32_t right, int32_t bottom,
                         int32_t orientation, WarpRowSpan** spans, int32_t* yFirst, int32_t* yLast);
 

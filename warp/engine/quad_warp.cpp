@@ -111,10 +111,10 @@ int32_t affine_warp_quads(const void* src, int32_t srcWidth, int32_t srcHeight, 
     const WarpQuad coverage = {dstQuad->x0, dstQuad->y0, dstQuad->x1, dstQuad->y1,
                                dstQuad->x2, dstQuad->y2, fourth.x,    fourth.y};
     if (inside) {
-        if (!build_row_spans(&coverage, dst_rect.left, dst_rect.top, dst_rect.right, dst_rect.bottom, orientation,
-                             &spans, &yFirst, &yLast)) {
-            return status_no_destination_overlap;
-        }
+        const int32_t built = build_row_spans(&coverage, dst_rect.left, dst_rect.top, dst_rect.right,
+                                              dst_rect.bottom, orientation, &spans, &yFirst, &yLast);
+        if (built == clip_unresolved) return status_bad_coefficients;
+        if (built != 1) return status_no_destination_overlap;
     } else {
         // Two clips of a quadrilateral: at most 8 vertices after the first,
         // 12 after the second; the arrays hold kPolyCapacity.
@@ -126,9 +126,11 @@ int32_t affine_warp_quads(const void* src, int32_t srcWidth, int32_t srcHeight, 
         poly[2] = {srcQuad->x2, srcQuad->y2};
         poly[3] = {srcQuad->x3, srcQuad->y3};
         clip_polygon_to_rect(poly, work, &count, clipped.left, clipped.top, clipped.right, clipped.bottom);
+        if (count == clip_unresolved) return status_bad_coefficients;
         if (count <= 0) return status_no_destination_overlap;
         for (int32_t i = 0; i < count; ++i) poly[i] = apply(to_dst, poly[i].x, poly[i].y);
         clip_polygon_to_rect(poly, work, &count, dst_rect.left, dst_rect.top, dst_rect.right, dst_rect.bottom);
+        if (count == clip_unresolved) return status_bad_coefficients;
         if (!build_polygon_spans(poly, count, dst_rect.left, dst_rect.top, dst_rect.right, dst_rect.bottom,
                                  orientation, &spans, &yFirst, &yLast)) {
             return status_no_destination_overlap;

@@ -111,8 +111,12 @@ void smooth_warp_edges(void* dst, int32_t dstStep, int32_t pixel_format, const W
         if (fabs(dy) > fabs(dx)) {
             const double ratio = dx / dy;
             const bool inside_is_floor = (orientation == 1 && dy > 0.0) || (orientation == 0 && dy < 0.0);
-            const int64_t first_row = ceil_to_int32(a.y < b.y ? a.y : b.y);
-            const int64_t last_row = floor_to_int32(a.y > b.y ? a.y : b.y);
+            // Rows outside the region blend nothing: the work stays within
+            // the region, however far an edge reaches.
+            int64_t first_row = ceil_to_int32(a.y < b.y ? a.y : b.y);
+            int64_t last_row = floor_to_int32(a.y > b.y ? a.y : b.y);
+            if (first_row < top) first_row = top;
+            if (last_row > bottom) last_row = bottom;
             for (int64_t r64 = first_row; r64 <= last_row; ++r64) {
                 const int32_t r = static_cast<int32_t>(r64);
                 const double x = (static_cast<double>(r) - a.y) * ratio + a.x;
@@ -128,8 +132,10 @@ void smooth_warp_edges(void* dst, int32_t dstStep, int32_t pixel_format, const W
         } else {
             const double ratio = dy / dx;
             const bool inside_is_ceil = (orientation == 1 && dx > 0.0) || (orientation == 0 && dx < 0.0);
-            const int64_t first_column = ceil_to_int32(a.x < b.x ? a.x : b.x);
-            const int64_t last_column = floor_to_int32(a.x > b.x ? a.x : b.x);
+            int64_t first_column = ceil_to_int32(a.x < b.x ? a.x : b.x);
+            int64_t last_column = floor_to_int32(a.x > b.x ? a.x : b.x);
+            if (first_column < left) first_column = left;
+            if (last_column > right) last_column = right;
             for (int64_t c64 = first_column; c64 <= last_column; ++c64) {
                 const int32_t c = static_cast<int32_t>(c64);
                 const double y = (static_cast<double>(c) - a.x) * ratio + a.y;

@@ -90,6 +90,31 @@ TEST_P(PerspectiveCoordRow, WorkedRows) {
     EXPECT_TRUE(signbit(minus_zero[0]));
 }
 
+// Which NaN a product of two NaNs carries depends on the order a build's
+// compiler gives the operands; every NaN coordinate is stored as the
+// processor's default NaN, so that all builds store the same bits
+// (perspective_row checks them against the SSE2 build's).
+TEST_P(PerspectiveCoordRow, EveryNaNCoordinateIsTheDefaultNaN) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Row rows[] = {
+        // An infinite reciprocal times a zero denominator gives the default
+        // NaN, which then meets the NaN numerator.
+        {2, 0, 1.49e123, 270, -53.5, nan, -99.9},
+        {3, nan, 1, -nan, 2, nan, -1},
+        {2, 1, 0, nan, 0, 0, 0},
+        {1, 0, 0, 0, 0, nan, 0},
+    };
+    for (const Row& row : rows) {
+        const std::vector<float> out = perspective_row(build.index, row);
+        for (size_t i = 0; i < out.size(); ++i) {
+            if (!isnan(out[i])) continue;
+            uint32_t bits;
+            memcpy(&bits, &out[i], sizeof bits);
+            EXPECT_EQ(bits, 0xffc00000u) << "element " << i;
+        }
+    }
+}
+
 // The stored values follow the steps exactly: running sums per parity, one
 // division per pair, reciprocal times numerator, then rounding to float.
 std::vector<float> stepwise(const Row& r) {

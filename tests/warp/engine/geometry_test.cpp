@@ -193,6 +193,64 @@ TEST_P(ClipPolygon, MalformedInputNeverOutgrowsTheArrays) {
     EXPECT_LE(count, kPolyCapacity - 1);
 }
 
+// The image of the corners of a 10 x 10 source under a rotation scaled by
+// 3.4e123: one corner at (16.47, 21.8), the others some 3e124 pixels away.
+// Clipped to 5..25, what is left is the wedge at the near corner, cut by
+// the top and right lines; formed from the far corners, the crossings would
+// keep no digit.
+TEST_P(ClipPolygon, HugeQuadrilateralIsClippedFromTheNearCornerOntoTheRegion) {
+    const AffineCoeffs map = {9.26e122, 3.25e123, 16.47, -3.25e123, 9.26e122, 21.80};
+    // The wedge's edges leave the near corner along the images of the
+    // source's x and y axes.
+    const double along_x = map.c3 / map.c0, along_y = map.c4 / map.c1;  // dy/dx of each edge
+    const PolyVertex expected[4] = {{25, 21.80 + (25 - 16.47) * along_y},
+                                    {16.47, 21.80},
+                                    {16.47 + (5 - 21.80) / along_x, 5},
+                                    {25, 5}};
+    WarpQuad quad;
+    QMV_PER_BUILD(map_rect_corners)[build.index](&map, 0, 0, 9, 9, &quad);
+    PolyVertex poly[kPolyCapacity] = {{quad.x0, quad.y0}, {quad.x1, quad.y1}, {quad.x2, quad.y2}, {quad.x3, quad.y3}};
+    PolyVertex work[kPolyCapacity];
+    int32_t count = 4;
+    QMV_PER_BUILD(clip_polygon_to_rect)[build.index](poly, work, &count, 5, 5, 25, 25);
+    ASSERT_EQ(count, 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(poly[i].x, expected[i].x, 1e-12) << i;
+        EXPECT_NEAR(poly[i].y, expected[i].y, 1e-12) << i;
+    }
+}
+
+// An edge that crosses the region only far from both of its ends (here
+// 2^100 pixels away) cannot be placed on its pixels: its crossing with
+// y = -10 lies at x = 10, but 10 + 2^100 is 2^100 in doubles. The clip says
+// so, and no spans are made. The same square with a corner in the region
+// is clipped exactly.
+TEST_P(ClipPolygon, EdgesBeyondWhatDoublesResolveAtTheRegionAreReported) {
+    const double far = 0x1p100;
+    const WarpQuad through = quad_of(-far, far, far, -far, 2 * far, 0, 0, 2 * far);
+    const WarpQuad cornered = quad_of(0, 0, far, -far, 2 * far, 0, far, far);
+    const long blocks = test_hooks::live_heap_blocks();
+    PolyVertex poly[kPolyCapacity] = {{through.x0, through.y0}, {through.x1, through.y1},
+                                      {through.x2, through.y2}, {through.x3, through.y3}};
+    PolyVertex work[kPolyCapacity];
+    int32_t count = 4;
+    QMV_PER_BUILD(clip_polygon_to_rect)[build.index](poly, work, &count, -10, -10, 10, 10);
+    EXPECT_EQ(count, clip_unresolved);
+    const int32_t turn = QMV_PER_BUILD(check_quad)[build.index](&through);
+    EXPECT_EQ(coverage_of(build.index, through, -10, -10, 10, 10, turn).result, clip_unresolved);
+    // Columns |y| .. 10 of every row.
+    const Coverage exact = coverage_of(build.index, cornered, -10, -10, 10, 10,
+                                       QMV_PER_BUILD(check_quad)[build.index](&cornered));
+    ASSERT_EQ(exact.result, 1);
+    EXPECT_EQ(exact.yFirst, -10);
+    ASSERT_EQ(exact.yLast, 10);
+    for (int32_t y = -10; y <= 10; ++y) {
+        EXPECT_EQ(exact.spans[y + 10].first, y < 0 ? -y : y) << y;
+        EXPECT_EQ(exact.spans[y + 10].last, 10) << y;
+    }
+    EXPECT_EQ(test_hooks::live_heap_blocks(), blocks);
+}
+
 class ScanConvexPolygon : public testing::PerBuild {};
 QMV_INSTANTIATE_PER_BUILD(ScanConvexPolygon);
 
@@ -214,6 +272,18 @@ TEST_P(ScanConvexPolygon, SingleVertexAndOrientations) {
         EXPECT_EQ(a[r].last, 1 + r) << r;
         EXPECT_EQ(b[r].first, a[r].first) << r;
         EXPECT_EQ(b[r].last, a[r].last) << r;
+    }
+}
+
+// Boundaries beyond int32 give the outermost columns; the tolerance step
+// past them does not overflow.
+TEST_P(ScanConvexPolygon, ColumnsBeyondInt32Saturate) {
+    const PolyVertex wide[4] = {{-3e9, 0}, {3e9, 0}, {3e9, 2}, {-3e9, 2}};
+    WarpRowSpan spans[3] = {{7, 7}, {7, 7}, {7, 7}};
+    QMV_PER_BUILD(scan_convex_polygon)[build.index](wide, 4, 1, spans);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(spans[r].first, INT32_MIN) << r;
+        EXPECT_EQ(spans[r].last, INT32_MAX) << r;
     }
 }
 

@@ -210,6 +210,31 @@ TEST_P(CubicSamplers, CountOfZeroOrLessTouchesNothing) {
     }
 }
 
+// A source with fewer than four columns or rows has no block of taps: the
+// sampler reads nothing (the sanitizers watch the exactly sized source) and
+// writes nothing.
+TEST_P(CubicSamplers, SourcesSmallerThanTheTapsAreLeftAlone) {
+    struct Size {
+        int32_t w, h;
+    };
+    const Size sizes[] = {{3, 5}, {5, 3}, {2, 2}, {1, 7}, {7, 1}, {3, 3}};
+    for (const auto& format : testing::kernel_formats()) {
+        SCOPED_TRACE(format.name);
+        for (const Size size : sizes) {
+            SCOPED_TRACE(::testing::Message() << size.w << "x" << size.h);
+            WarpImage src = kernel_image(format.type_group, format.layout, size.w, size.h, 0x11, 0);
+            const float xs[] = {0.0f, 0.5f, 1.0f, 2.0f, -1.0f};
+            const float ys[] = {0.0f, 0.5f, 1.0f, 2.0f, -1.0f};
+            WarpImage dst = kernel_image(format.type_group, format.layout, 5, 1, 0x77);
+            const WarpImage before = dst;
+            testing::KernelDestination d(dst, 0);
+            call_sampler(build.index, format.type_group, format.layout, U16Form::of_build, src.arg(), src.step, d.arg,
+                         xs, ys, 5, kernel_bounds(size.w, size.h));
+            EXPECT_TRUE(dst.same_bytes(before));
+        }
+    }
+}
+
 // Positions outside the skip bounds leave their pixel; the next position
 // still goes to the next pixel. The bounds themselves are sampled.
 TEST_P(CubicSamplers, SkippedPositionsLeaveTheirPixel) {
