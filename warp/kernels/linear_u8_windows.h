@@ -1,0 +1,383 @@
+// The u8 1ch and 3ch linear members' row-window path, in the SSSE3, SSE4.1
+// and AVX builds: the cells and weights of a group of pixels from positions
+// walked in units of 2^-14 pixel, and the group's samples picked with
+// pshufb out of one 16-byte window of each source row it reads.
+//
+//   WindowPlan            the image's limits and the map's step in the forms
+//                         the groups use
+//   window_span_inside    whether all of a span's positions lie inside
+//   window_cells4         cells and weight pairs of four positions
+//   window_lanes4         four results from three row windows
+//   window_1ch8           eight 1ch pixels
+//   window_3ch4           four 3ch pixels
+//   window_groups         whole groups of one span, or of two side by side
+//
+// Scaled walk. A span's first position is multiplied by 2^14 and walked
+// with the step times 2^14. Scaling by a power of two is exact, and an
+// addition rounds scaled operands as it rounds the plain ones as long as
+// nothing nears the overflow (sums too small to be normal are exact either
+// way), so every scaled position is the walk's position times 2^14, to the
+// bit; and the plain position is the scaled one times 2^-14 again.
+//
+// Cells and weights. The path takes only spans whose positions all lie in
+// [0, 16384 last - 1] on both axes, last the last column or row (known from
+// a span's two ends: the walk is monotone). For such a position q = 16384 s,
+// r = rint(q) (cvtpd2dq, ties to even) is 16384 ix + rint(16384 (s - ix))
+// with ix = trunc(s): 16384 ix is even, so the sum rounds as its fraction
+// part does. The cell is r >> 14 and the weight r & 0x3fff, except that a
+// weight the scalar rule rounds up to 16384 shows up here as the next cell
+// with weight 0. Both give the same sums in both passes, p(ix) * 0 +
+// p(ix + 1) * 16384 against p(ix + 1) * 16384 + p(ix + 2) * 0, so the bytes
+// are the same; and no cell reaches the last column or row, so the edge
+// rule and the far-position clamps change nothing.
+//
+// Row windows. A group (1ch: 8 pixels, 3ch: 4) loads 16 bytes of each of
+// the rows top, top + 1 and top + 2 from one start, both taken from the
+// group's lowest position (its first, or its last walked on by an
+// estimate), and each pixel picks its samples out of them: pshufb by its
+// column offset, then a byte select by its row offset. The start and top
+// only have to be close: the group checks that every cell lies inside the
+// windows (column offsets 0 to 14, 3ch bytes 0 to 10, row offsets 0 or 1)
+// and fetches pixel by pixel (linear_u8_pixels.h) when one does not, as it
+// does for steep or shrinking maps and narrow images. A window starts
+// earlier near the row's end, so that it never reads past the row; the
+// third row is the second again when the group's cells lie in one row that
+// is the image's last but one. The 3ch lanes hold one channel of four
+// pixels each, so that the three channels share their picks and weights.
+//
+// After the cells everything is exact integer arithmetic, the two pmaddwd
+// passes of linear_u8_pixels.h, so the bytes are those of the scalar
+// kernel. The SSE4.1 and AVX builds select with pblendvb and pblendw and
+// form the weight pairs with pmulld; the SSSE3 build does the same with
+// logic operations and shifts.
+#ifndef QMV_WARP_KERNELS_LINEAR_U8_WINDOWS_H
+#define QMV_WARP_KERNELS_LINEAR_U8_WINDOWS_H
+
+#if defined(__SSSE3__)
+
+#include <emmintrin.h>
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+#include <tmmintrin.h>
+#if defined(__SSE4_1__)
+#include <smmintrin.h>
+#endif
+
+#include "warp/contract.h"
+#include "warp/kernels/linear_u8_pixels.h"
+
+QMV_BUILD_BEGIN
+
+// One pixel in the units of the scaled walk: the Q14 weight unit.
+constexpr double kWindowScale = 16384.0;
+// The largest last column or row of an image the path takes: cells pass
+// through int16 lanes.
+constexpr int32_t kWindowMaxLast = 32767;
+// Bytes of one row window.
+constexpr int32_t kWindowBytes = 16;
+
+// Everything a group needs that stays the same for a whole call.
+struct WindowPlan {
+    __m128d step;       // the map's (c0, c3) times 2^14
+    __m128d inside;     // (xMax, yMax) * 2^14 - 1: the largest position the path takes
+    __m128d lowest;     // from a group's first position to its lowest: 0, or the group's walk
+    __m128i room;       // the largest column (3ch: byte) offset and row offset in the windows
+    __m128i wide_cell;  // (xMax - 2, INT32_MAX) twice: 3ch cells with 8 bytes in their row
+    int32_t y_max;
+    int32_t window_end;  // the last byte a window can start at in a row; < 0: rows are too short
+};
+
+// Whether the images the kernel is called for can take this path at all.
+inline bool window_image_fits(SourceLimits limits) {
+    return limits.xMax >= 1 && limits.yMax >= 1 && limits.xMax <= kWindowMaxLast && limits.yMax <= kWindowMaxLast;
+}
+
+template <int32_t kPixelBytes>
+inline WindowPlan window_plan(SourceLimits limits, double c0, double c3) {
+    constexpr double kLastOfGroup = kPixelBytes == 1 ? 7.0 : 3.0;
+    const double x = limits.xMax * kWindowScale, y = limits.yMax * kWindowScale;
+    const __m128d step = _mm_mul_pd(_mm_setr_pd(c0, c3), _mm_set1_pd(kWindowScale));
+    const __m128d walked = _mm_mul_pd(step, _mm_set1_pd(kLastOfGroup));
+    const int16_t column_room = kPixelBytes == 1 ? 14 : 10;
+    return {step,
+            _mm_setr_pd(x - 1.0, y - 1.0),
+            _mm_min_pd(walked, _mm_setzero_pd()),
+            _mm_set1_epi32(static_cast<int32_t>(1u << 16 | static_cast<uint32_t>(column_room))),
+            _mm_setr_epi32(limits.xMax - 2, INT32_MAX, limits.xMax - 2, INT32_MAX),
+            limits.yMax,
+            (limits.xMax + 1) * kPixelBytes - kWindowBytes};
+}
+
+// Whether every scaled position of a span of `count` pixels from q lies in
+// [0, inside] on both axes. The walk is monotone, so its two ends decide;
+// the last position is bounded by q + (count - 1) step plus a slack of
+// eight times the rounding the walk and this estimate can gather (each
+// addition errs by at most 2^-53 of a magnitude below |q| + count |step|).
+// False for a NaN or an infinity.
+inline bool window_span_inside(__m128d q, int64_t count, const WindowPlan& plan) {
+    const __m128d sign = _mm_set1_pd(-0.0);
+    const double n = static_cast<double>(count);
+    const __m128d end = _mm_add_pd(q, _mm_mul_pd(_mm_set1_pd(n - 1.0), plan.step));
+    const __m128d reach = _mm_add_pd(
+        _mm_add_pd(_mm_andnot_pd(sign, q), _mm_mul_pd(_mm_set1_pd(n), _mm_andnot_pd(sign, plan.step))),
+        _mm_set1_pd(1.0));
+    const __m128d slack = _mm_mul_pd(reach, _mm_set1_pd((n + 1.0) * 0x1p-50));
+    const __m128d low = _mm_min_pd(_mm_sub_pd(end, slack), q), high = _mm_max_pd(_mm_add_pd(end, slack), q);
+    return _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(low, _mm_setzero_pd()), _mm_cmple_pd(high, plan.inside))) == 3;
+}
+
+// Bytes of b where mask has them set (0xff), else of a.
+inline __m128i window_select(__m128i a, __m128i b, __m128i mask) {
+#if defined(__SSE4_1__)
+    return _mm_blendv_epi8(a, b, mask);
+#else
+    return _mm_xor_si128(a, _mm_and_si128(_mm_xor_si128(a, b), mask));
+#endif
+}
+
+// (top >> 8, bottom >> 8) as the 16-bit halves of each int32 lane; both are
+// first-pass sums below 2^22.
+inline __m128i window_row_pairs(__m128i top, __m128i bottom) {
+#if defined(__SSE4_1__)
+    return _mm_blend_epi16(_mm_srli_epi32(top, 8), _mm_slli_epi32(bottom, 8), 0xaa);
+#else
+    return _mm_or_si128(_mm_srli_epi32(top, 8), _mm_and_si128(_mm_slli_epi32(bottom, 8), _mm_set1_epi32(-65536)));
+#endif
+}
+
+// The weight pairs ((16384 - w) low, w high) of four weights.
+inline __m128i window_pairs(__m128i w) {
+#if defined(__SSE4_1__)
+    return _mm_add_epi32(_mm_mullo_epi32(w, _mm_set1_epi32(65535)), _mm_set1_epi32(16384));
+#else
+    return _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(16384), w), _mm_slli_epi32(w, 16));
+#endif
+}
+
+// The cells of four scaled positions, as (ix, iy) pairs of pixels 0 and 1
+// (c01) and 2 and 3 (c23), and their x and y weight pairs in pixel order.
+struct WindowCells {
+    __m128i c01, c23, wx, wy;
+};
+
+inline WindowCells window_cells4(__m128d q0, __m128d q1, __m128d q2, __m128d q3) {
+    const __m128i r01 = _mm_unpacklo_epi64(_mm_cvtpd_epi32(q0), _mm_cvtpd_epi32(q1));
+    const __m128i r23 = _mm_unpacklo_epi64(_mm_cvtpd_epi32(q2), _mm_cvtpd_epi32(q3));
+    const __m128i fraction = _mm_set1_epi32(0x3fff);
+    const __m128 w01 = _mm_castsi128_ps(_mm_and_si128(r01, fraction));
+    const __m128 w23 = _mm_castsi128_ps(_mm_and_si128(r23, fraction));
+    return {_mm_srli_epi32(r01, 14), _mm_srli_epi32(r23, 14),
+            window_pairs(_mm_castps_si128(_mm_shuffle_ps(w01, w23, _MM_SHUFFLE(2, 0, 2, 0)))),
+            window_pairs(_mm_castps_si128(_mm_shuffle_ps(w01, w23, _MM_SHUFFLE(3, 1, 3, 1))))};
+}
+
+// Four results (int32 lanes) from the windows of rows top, top + 1 and
+// top + 2: pick holds the window offsets of each lane's two samples, each
+// followed by a byte with its top bit set (pshufb then zero-extends them to
+// 16 bits), below is 0xff in all four bytes of a lane whose cell lies one
+// row down; wx and wy are the lanes' weight pairs.
+inline __m128i window_lanes4(__m128i w0, __m128i w1, __m128i w2, __m128i pick, __m128i below, __m128i wx,
+                             __m128i wy) {
+    const __m128i a = _mm_shuffle_epi8(w0, pick), b = _mm_shuffle_epi8(w1, pick), c = _mm_shuffle_epi8(w2, pick);
+    const __m128i upper = window_select(a, b, below), lower = window_select(b, c, below);
+    return linear_u8_round(window_row_pairs(_mm_madd_epi16(upper, wx), _mm_madd_epi16(lower, wx)), wy);
+}
+
+inline bool window_all_zero(__m128i v) {
+#if defined(__SSE4_1__)
+    return _mm_testz_si128(v, v) != 0;
+#else
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) == 0xffff;
+#endif
+}
+
+// Whether every (column, row) offset pair of v (and u) lies inside the
+// windows; a negative offset is a large unsigned one.
+inline bool window_offsets_fit(__m128i v, const WindowPlan& plan) {
+    return window_all_zero(_mm_subs_epu16(v, plan.room));
+}
+inline bool window_offsets_fit(__m128i v, __m128i u, const WindowPlan& plan) {
+    return window_all_zero(_mm_or_si128(_mm_subs_epu16(v, plan.room), _mm_subs_epu16(u, plan.room)));
+}
+
+// The three row windows of a group, and where they start: a column `back`
+// before the group's lowest estimated cell (or earlier, near the row's
+// end), on its lowest estimated row.
+struct RowWindows {
+    __m128i w0, w1, w2;
+    __m128i origin;  // (start byte, top row) as the 16-bit halves of every int32 lane
+};
+
+template <int32_t kPixelBytes>
+inline RowWindows window_rows(const unsigned char* src, ptrdiff_t step, __m128d q0, const WindowPlan& plan) {
+    constexpr int32_t kBack = kPixelBytes == 1 ? 1 : 0;
+    const __m128d lowest = _mm_add_pd(q0, plan.lowest);
+    int32_t start = (_mm_cvttsd_si32(lowest) >> 14) - kBack;
+    int32_t top = _mm_cvttsd_si32(_mm_unpackhi_pd(lowest, lowest)) >> 14;
+    start = (start < 0 ? 0 : start) * kPixelBytes;
+    start = start < plan.window_end ? start : plan.window_end;
+    top = top < 0 ? 0 : top;
+    top = top < plan.y_max ? top : plan.y_max - 1;
+    const unsigned char* const row = src + top * step + start;
+    const ptrdiff_t third = top + 2 <= plan.y_max ? 2 * step : step;
+    return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + step)),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + third)),
+            _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(top) << 16 | static_cast<uint32_t>(start)))};
+}
+
+// From the offset bytes o (column offset, row offset of each pixel) of
+// pixels 0..3 (kHalf 0) or 4..7 (kHalf 1): each lane's column offset twice,
+// zero bytes between (window_plus then adds the sample's places), and the
+// negated row offsets (0 or 0xff) of -o in all four bytes of each lane.
+template <int kHalf>
+inline __m128i window_pick_base(__m128i o) {
+    constexpr char z = -1, k = kHalf * 8;
+    return _mm_shuffle_epi8(o, _mm_setr_epi8(k, z, k, z, k + 2, z, k + 2, z, k + 4, z, k + 4, z, k + 6, z, k + 6, z));
+}
+template <int kHalf>
+inline __m128i window_below(__m128i negated_o) {
+    constexpr char a = kHalf * 8 + 1, b = a + 2, c = a + 4, d = a + 6;
+    return _mm_shuffle_epi8(negated_o, _mm_setr_epi8(a, a, a, a, b, b, b, b, c, c, c, c, d, d, d, d));
+}
+// What a pick base gains for the sample `first` bytes into a pixel and the
+// same sample of the next column, `apart` bytes on; 0x80 keeps the zeros.
+inline __m128i window_plus(int first, int apart) {
+    const char a = static_cast<char>(first), b = static_cast<char>(first + apart), z = -128;
+    return _mm_setr_epi8(a, z, b, z, a, z, b, z, a, z, b, z, a, z, b, z);
+}
+
+// Eight 1ch pixels from scaled position q on (q moves on past them), in
+// the low 8 bytes.
+inline __m128i window_1ch8(const unsigned char* src, ptrdiff_t step, __m128d& q, const WindowPlan& plan) {
+    const __m128d d = plan.step;
+    const __m128d q0 = q, q1 = _mm_add_pd(q0, d), q2 = _mm_add_pd(q1, d), q3 = _mm_add_pd(q2, d);
+    const __m128d q4 = _mm_add_pd(q3, d), q5 = _mm_add_pd(q4, d), q6 = _mm_add_pd(q5, d), q7 = _mm_add_pd(q6, d);
+    q = _mm_add_pd(q7, d);
+    const RowWindows w = window_rows<1>(src, step, q0, plan);
+    const WindowCells a = window_cells4(q0, q1, q2, q3), b = window_cells4(q4, q5, q6, q7);
+    const __m128i v03 = _mm_sub_epi16(_mm_packs_epi32(a.c01, a.c23), w.origin);
+    const __m128i v47 = _mm_sub_epi16(_mm_packs_epi32(b.c01, b.c23), w.origin);
+    __m128i r03, r47;
+    if (window_offsets_fit(v03, v47, plan)) {
+        const __m128i o = _mm_packus_epi16(v03, v47), negated = _mm_sub_epi8(_mm_setzero_si128(), o);
+        const __m128i plus = window_plus(0, 1);
+        r03 = window_lanes4(w.w0, w.w1, w.w2, _mm_add_epi8(window_pick_base<0>(o), plus), window_below<0>(negated),
+                            a.wx, a.wy);
+        r47 = window_lanes4(w.w0, w.w1, w.w2, _mm_add_epi8(window_pick_base<1>(o), plus), window_below<1>(negated),
+                            b.wx, b.wy);
+    } else {
+        LinearU8Group g, h;
+        _mm_store_si128(reinterpret_cast<__m128i*>(g.cell), a.c01);
+        _mm_store_si128(reinterpret_cast<__m128i*>(g.cell + 4), a.c23);
+        _mm_store_si128(reinterpret_cast<__m128i*>(h.cell), b.c01);
+        _mm_store_si128(reinterpret_cast<__m128i*>(h.cell + 4), b.c23);
+        g.pairs01 = _mm_unpacklo_epi32(a.wx, a.wy), g.pairs23 = _mm_unpackhi_epi32(a.wx, a.wy);
+        h.pairs01 = _mm_unpacklo_epi32(b.wx, b.wy), h.pairs23 = _mm_unpackhi_epi32(b.wx, b.wy);
+        r03 = linear_u8_1ch4(src, step, g);
+        r47 = linear_u8_1ch4(src, step, h);
+    }
+    const __m128i r = _mm_packs_epi32(r03, r47);
+    return _mm_packus_epi16(r, r);
+}
+
+// Four 3ch pixels from scaled position q on (q moves on past them), in
+// bytes 0..11.
+inline __m128i window_3ch4(const unsigned char* src, ptrdiff_t step, __m128d& q, const WindowPlan& plan) {
+    const __m128d d = plan.step;
+    const __m128d q0 = q, q1 = _mm_add_pd(q0, d), q2 = _mm_add_pd(q1, d), q3 = _mm_add_pd(q2, d);
+    q = _mm_add_pd(q3, d);
+    const RowWindows w = window_rows<3>(src, step, q0, plan);
+    const WindowCells a = window_cells4(q0, q1, q2, q3);
+    // 3 column - start may wrap in 16 bits; inside the windows it is small
+    // and exact.
+    const __m128i v =
+        _mm_sub_epi16(_mm_mullo_epi16(_mm_packs_epi32(a.c01, a.c23), _mm_set1_epi32(0x00010003)), w.origin);
+    if (window_offsets_fit(v, plan)) {
+        const __m128i o = _mm_packus_epi16(v, v);
+        const __m128i base = window_pick_base<0>(o);
+        const __m128i below = window_below<0>(_mm_sub_epi8(_mm_setzero_si128(), o));
+        const __m128i red = window_lanes4(w.w0, w.w1, w.w2, _mm_add_epi8(base, window_plus(0, 3)), below, a.wx, a.wy);
+        const __m128i green = window_lanes4(w.w0, w.w1, w.w2, _mm_add_epi8(base, window_plus(1, 3)), below, a.wx, a.wy);
+        const __m128i blue = window_lanes4(w.w0, w.w1, w.w2, _mm_add_epi8(base, window_plus(2, 3)), below, a.wx, a.wy);
+        // r0..r3 g0..g3 b0..b3 into pixel order.
+        const __m128i planes = _mm_packus_epi16(_mm_packs_epi32(red, green), _mm_packs_epi32(blue, blue));
+        return _mm_shuffle_epi8(planes, _mm_setr_epi8(0, 4, 8, 1, 5, 9, 2, 6, 10, 3, 7, 11, -1, -1, -1, -1));
+    }
+    LinearU8Group g;
+    _mm_store_si128(reinterpret_cast<__m128i*>(g.cell), a.c01);
+    _mm_store_si128(reinterpret_cast<__m128i*>(g.cell + 4), a.c23);
+    g.pairs01 = _mm_unpacklo_epi32(a.wx, a.wy), g.pairs23 = _mm_unpackhi_epi32(a.wx, a.wy);
+    g.wide = _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi32(a.c01, plan.wide_cell),
+                                            _mm_cmpgt_epi32(a.c23, plan.wide_cell))) == 0;
+    return g.wide ? linear_u8_3ch4<true>(src, step, g) : linear_u8_3ch4<false>(src, step, g);
+}
+
+// A span's walk on the row-window path: the scaled position of its next
+// pixel, where that pixel goes, and how many whole groups are left.
+template <int32_t kPixelBytes>
+struct WindowSpan {
+    static_assert(kPixelBytes == 1 || kPixelBytes == 3, "u8 1ch and 3ch only");
+    static constexpr int64_t kGroup = kPixelBytes == 1 ? 8 : 4;
+    __m128d q;
+    unsigned char* to;
+    int64_t groups;
+};
+
+// The next group of a span into `to`, which moves on; `more` tells that the
+// span has two pixels or more after the group (3ch: then 16 bytes are
+// stored, and the next group writes the last four again).
+template <int32_t kPixelBytes>
+__attribute__((always_inline)) inline void window_group(const unsigned char* src, ptrdiff_t step, __m128d& q,
+                                                        unsigned char*& to, bool more, const WindowPlan& plan) {
+    if constexpr (kPixelBytes == 1) {
+        static_cast<void>(more);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to), window_1ch8(src, step, q, plan));
+        to += 8;
+    } else {
+        const __m128i bytes = window_3ch4(src, step, q, plan);
+        if (more) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
+        } else {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(to), bytes);
+            const uint32_t tail = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 8)));
+            memcpy(to + 8, &tail, 4);
+        }
+        to += 12;
+    }
+}
+
+// Every whole group of a span; `more` as for window_group after the last.
+template <int32_t kPixelBytes>
+inline void window_groups(const unsigned char* src, ptrdiff_t step, WindowSpan<kPixelBytes>& s, bool more,
+                          const WindowPlan& plan) {
+    __m128d q = s.q;
+    unsigned char* to = s.to;
+    for (int64_t k = s.groups; k > 0; --k) window_group<kPixelBytes>(src, step, q, to, k > 1 || more, plan);
+    s.q = q, s.to = to, s.groups = 0;
+}
+
+// The whole groups two spans have in common, side by side: the two walks
+// are independent chains of additions, which the processor overlaps.
+template <int32_t kPixelBytes>
+inline void window_groups(const unsigned char* src, ptrdiff_t step, WindowSpan<kPixelBytes>& a,
+                          WindowSpan<kPixelBytes>& b, const WindowPlan& plan) {
+    const int64_t common = a.groups < b.groups ? a.groups : b.groups;
+    __m128d qa = a.q, qb = b.q;
+    unsigned char *ta = a.to, *tb = b.to;
+    // Each span keeps its last group for window_groups of one span.
+    for (int64_t k = common - 1; k > 0; --k) {
+        window_group<kPixelBytes>(src, step, qa, ta, true, plan);
+        window_group<kPixelBytes>(src, step, qb, tb, true, plan);
+    }
+    const int64_t done = common > 0 ? common - 1 : 0;
+    a.q = qa, a.to = ta, a.groups -= done;
+    b.q = qb, b.to = tb, b.groups -= done;
+}
+
+QMV_BUILD_END
+
+#endif  // defined(__SSSE3__)
+
+#endif  // QMV_WARP_KERNELS_LINEAR_U8_WINDOWS_H
