@@ -82,7 +82,9 @@ struct WindowPlan {
     __m128d step;       // the map's (c0, c3) times 2^14
     __m128d inside;     // (xMax, yMax) * 2^14 - 1: the largest position the path takes
     __m128d lowest;     // from a group's first position to its lowest: 0, or the group's walk
-    __m128i room;       // the largest column (3ch: byte) offset and row offset in the windows
+    __m128i one_row;    // the largest column (3ch: byte) offset, and row offset 0
+    __m128i two_rows;   // the same with row offset 1
+    __m128i round;      // 2^19 in every int32 lane: the second pass's rounding
     __m128i wide_cell;  // (xMax - 2, INT32_MAX) twice: 3ch cells with 8 bytes in their row
     int32_t y_max;
     int32_t window_end;  // the last byte a window can start at in a row; < 0: rows are too short
@@ -99,11 +101,13 @@ inline WindowPlan window_plan(SourceLimits limits, double c0, double c3) {
     const double x = limits.xMax * kWindowScale, y = limits.yMax * kWindowScale;
     const __m128d step = _mm_mul_pd(_mm_setr_pd(c0, c3), _mm_set1_pd(kWindowScale));
     const __m128d walked = _mm_mul_pd(step, _mm_set1_pd(kLastOfGroup));
-    const int16_t column_room = kPixelBytes == 1 ? 14 : 10;
+    const uint32_t column_room = kPixelBytes == 1 ? 14 : 10;
     return {step,
             _mm_setr_pd(x - 1.0, y - 1.0),
             _mm_min_pd(walked, _mm_setzero_pd()),
-            _mm_set1_epi32(static_cast<int32_t>(1u << 16 | static_cast<uint32_t>(column_room))),
+            _mm_set1_epi32(static_cast<int32_t>(column_room)),
+            _mm_set1_epi32(static_cast<int32_t>(1u << 16 | column_room)),
+            _mm_set1_epi32(0x80000),
             _mm_setr_epi32(limits.xMax - 2, INT32_MAX, limits.xMax - 2, INT32_MAX),
             limits.yMax,
             (limits.xMax + 1) * kPixelBytes - kWindowBytes};
@@ -127,10 +131,10 @@ inline bool window_span_inside(__m128d q, int64_t count, const WindowPlan& plan)
     return _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(low, _mm_setzero_pd()), _mm_cmple_pd(high, plan.inside))) == 3;
 }
 
-// Bytes of b where mask has them set (0xff), else of a.
+// The 32-bit lanes of b where mask has them set (0xffffffff), else of a.
 inline __m128i window_select(__m128i a, __m128i b, __m128i mask) {
 #if defined(__SSE4_1__)
-    return _mm_blendv_epi8(a, b, mask);
+    return _mm_castps_si128(_mm_blendv_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _mm_castsi128_ps(mask)));
 #else
     return _mm_xor_si128(a, _mm_and_si128(_mm_xor_si128(a, b), mask));
 #endif
@@ -178,10 +182,18 @@ inline WindowCells window_cells4(__m128d q0, __m128d q1, __m128d q2, __m128d q3)
 // 16 bits), below is 0xff in all four bytes of a lane whose cell lies one
 // row down; wx and wy are the lanes' weight pairs.
 inline __m128i window_lanes4(__m128i w0, __m128i w1, __m128i w2, __m128i pick, __m128i below, __m128i wx,
-                             __m128i wy) {
+                             __m128i wy, __m128i round) {
     const __m128i a = _mm_shuffle_epi8(w0, pick), b = _mm_shuffle_epi8(w1, pick), c = _mm_shuffle_epi8(w2, pick);
     const __m128i upper = window_select(a, b, below), lower = window_select(b, c, below);
-    return linear_u8_round(window_row_pairs(_mm_madd_epi16(upper, wx), _mm_madd_epi16(lower, wx)), wy);
+    const __m128i rows = window_row_pairs(_mm_madd_epi16(upper, wx), _mm_madd_epi16(lower, wx));
+    return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(rows, wy), round), 20);
+}
+
+// The same when every lane's cell lies in the top row.
+inline __m128i window_lanes4(__m128i w0, __m128i w1, __m128i pick, __m128i wx, __m128i wy, __m128i round) {
+    const __m128i upper = _mm_shuffle_epi8(w0, pick), lower = _mm_shuffle_epi8(w1, pick);
+    const __m128i rows = window_row_pairs(_mm_madd_epi16(upper, wx), _mm_madd_epi16(lower, wx));
+    return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(rows, wy), round), 20);
 }
 
 inline bool window_all_zero(__m128i v) {
@@ -192,13 +204,11 @@ inline bool window_all_zero(__m128i v) {
 #endif
 }
 
-// Whether every (column, row) offset pair of v (and u) lies inside the
-// windows; a negative offset is a large unsigned one.
-inline bool window_offsets_fit(__m128i v, const WindowPlan& plan) {
-    return window_all_zero(_mm_subs_epu16(v, plan.room));
-}
-inline bool window_offsets_fit(__m128i v, __m128i u, const WindowPlan& plan) {
-    return window_all_zero(_mm_or_si128(_mm_subs_epu16(v, plan.room), _mm_subs_epu16(u, plan.room)));
+// Whether every (column, row) offset pair of v (and u) is at most room's;
+// a negative offset is a large unsigned one.
+inline bool window_offsets_fit(__m128i v, __m128i room) { return window_all_zero(_mm_subs_epu16(v, room)); }
+inline bool window_offsets_fit(__m128i v, __m128i u, __m128i room) {
+    return window_all_zero(_mm_or_si128(_mm_subs_epu16(v, room), _mm_subs_epu16(u, room)));
 }
 
 // The three row windows of a group, and where they start: a column `back`
@@ -209,16 +219,22 @@ struct RowWindows {
     __m128i origin;  // (start byte, top row) as the 16-bit halves of every int32 lane
 };
 
+//
+// The span lies inside the image, so the lowest position is at least 0 up
+// to a rounding far below one unit (trunc then gives 0) and its row at most
+// yMax - 1: only the start needs its limits.
 template <int32_t kPixelBytes>
 inline RowWindows window_rows(const unsigned char* src, ptrdiff_t step, __m128d q0, const WindowPlan& plan) {
-    constexpr int32_t kBack = kPixelBytes == 1 ? 1 : 0;
     const __m128d lowest = _mm_add_pd(q0, plan.lowest);
-    int32_t start = (_mm_cvttsd_si32(lowest) >> 14) - kBack;
-    int32_t top = _mm_cvttsd_si32(_mm_unpackhi_pd(lowest, lowest)) >> 14;
-    start = (start < 0 ? 0 : start) * kPixelBytes;
+    int32_t start = _mm_cvttsd_si32(lowest) >> 14;
+    const int32_t top = _mm_cvttsd_si32(_mm_unpackhi_pd(lowest, lowest)) >> 14;
+    if constexpr (kPixelBytes == 1) {
+        // One column of room before the first cell.
+        start = start > 0 ? start - 1 : 0;
+    } else {
+        start *= kPixelBytes;
+    }
     start = start < plan.window_end ? start : plan.window_end;
-    top = top < 0 ? 0 : top;
-    top = top < plan.y_max ? top : plan.y_max - 1;
     const unsigned char* const row = src + top * step + start;
     const ptrdiff_t third = top + 2 <= plan.y_max ? 2 * step : step;
     return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)),
@@ -250,7 +266,7 @@ inline __m128i window_plus(int first, int apart) {
 
 // Eight 1ch pixels from scaled position q on (q moves on past them), in
 // the low 8 bytes.
-inline __m128i window_1ch8(const unsigned char* src, ptrdiff_t step, __m128d& q, const WindowPlan& plan) {
+__attribute__((always_inline)) inline __m128i window_1ch8(const unsigned char* src, ptrdiff_t step, __m128d& q, const WindowPlan& plan) {
     const __m128d d = plan.step;
     const __m128d q0 = q, q1 = _mm_add_pd(q0, d), q2 = _mm_add_pd(q1, d), q3 = _mm_add_pd(q2, d);
     const __m128d q4 = _mm_add_pd(q3, d), q5 = _mm_add_pd(q4, d), q6 = _mm_add_pd(q5, d), q7 = _mm_add_pd(q6, d);
@@ -260,13 +276,13 @@ inline __m128i window_1ch8(const unsigned char* src, ptrdiff_t step, __m128d& q,
     const __m128i v03 = _mm_sub_epi16(_mm_packs_epi32(a.c01, a.c23), w.origin);
     const __m128i v47 = _mm_sub_epi16(_mm_packs_epi32(b.c01, b.c23), w.origin);
     __m128i r03, r47;
-    if (window_offsets_fit(v03, v47, plan)) {
+    if (window_offsets_fit(v03, v47, plan.two_rows)) {
         const __m128i o = _mm_packus_epi16(v03, v47), negated = _mm_sub_epi8(_mm_setzero_si128(), o);
         const __m128i plus = window_plus(0, 1);
         r03 = window_lanes4(w.w0, w.w1, w.w2, _mm_add_epi8(window_pick_base<0>(o), plus), window_below<0>(negated),
-                            a.wx, a.wy);
+                            a.wx, a.wy, plan.round);
         r47 = window_lanes4(w.w0, w.w1, w.w2, _mm_add_epi8(window_pick_base<1>(o), plus), window_below<1>(negated),
-                            b.wx, b.wy);
+                            b.wx, b.wy, plan.round);
     } else {
         LinearU8Group g, h;
         _mm_store_si128(reinterpret_cast<__m128i*>(g.cell), a.c01);
@@ -284,7 +300,7 @@ inline __m128i window_1ch8(const unsigned char* src, ptrdiff_t step, __m128d& q,
 
 // Four 3ch pixels from scaled position q on (q moves on past them), in
 // bytes 0..11.
-inline __m128i window_3ch4(const unsigned char* src, ptrdiff_t step, __m128d& q, const WindowPlan& plan) {
+__attribute__((always_inline)) inline __m128i window_3ch4(const unsigned char* src, ptrdiff_t step, __m128d& q, const WindowPlan& plan) {
     const __m128d d = plan.step;
     const __m128d q0 = q, q1 = _mm_add_pd(q0, d), q2 = _mm_add_pd(q1, d), q3 = _mm_add_pd(q2, d);
     q = _mm_add_pd(q3, d);
@@ -294,13 +310,23 @@ inline __m128i window_3ch4(const unsigned char* src, ptrdiff_t step, __m128d& q,
     // and exact.
     const __m128i v =
         _mm_sub_epi16(_mm_mullo_epi16(_mm_packs_epi32(a.c01, a.c23), _mm_set1_epi32(0x00010003)), w.origin);
-    if (window_offsets_fit(v, plan)) {
+    const bool one_row = window_offsets_fit(v, plan.one_row);
+    if (one_row || window_offsets_fit(v, plan.two_rows)) {
         const __m128i o = _mm_packus_epi16(v, v);
         const __m128i base = window_pick_base<0>(o);
-        const __m128i below = window_below<0>(_mm_sub_epi8(_mm_setzero_si128(), o));
-        const __m128i red = window_lanes4(w.w0, w.w1, w.w2, _mm_add_epi8(base, window_plus(0, 3)), below, a.wx, a.wy);
-        const __m128i green = window_lanes4(w.w0, w.w1, w.w2, _mm_add_epi8(base, window_plus(1, 3)), below, a.wx, a.wy);
-        const __m128i blue = window_lanes4(w.w0, w.w1, w.w2, _mm_add_epi8(base, window_plus(2, 3)), below, a.wx, a.wy);
+        const __m128i r = _mm_add_epi8(base, window_plus(0, 3)), g = _mm_add_epi8(base, window_plus(1, 3));
+        const __m128i b = _mm_add_epi8(base, window_plus(2, 3));
+        __m128i red, green, blue;
+        if (one_row) {
+            red = window_lanes4(w.w0, w.w1, r, a.wx, a.wy, plan.round);
+            green = window_lanes4(w.w0, w.w1, g, a.wx, a.wy, plan.round);
+            blue = window_lanes4(w.w0, w.w1, b, a.wx, a.wy, plan.round);
+        } else {
+            const __m128i below = window_below<0>(_mm_sub_epi8(_mm_setzero_si128(), o));
+            red = window_lanes4(w.w0, w.w1, w.w2, r, below, a.wx, a.wy, plan.round);
+            green = window_lanes4(w.w0, w.w1, w.w2, g, below, a.wx, a.wy, plan.round);
+            blue = window_lanes4(w.w0, w.w1, w.w2, b, below, a.wx, a.wy, plan.round);
+        }
         // r0..r3 g0..g3 b0..b3 into pixel order.
         const __m128i planes = _mm_packus_epi16(_mm_packs_epi32(red, green), _mm_packs_epi32(blue, blue));
         return _mm_shuffle_epi8(planes, _mm_setr_epi8(0, 4, 8, 1, 5, 9, 2, 6, 10, 3, 7, 11, -1, -1, -1, -1));
