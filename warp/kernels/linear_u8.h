@@ -41,9 +41,10 @@ public:
     }
 
     void add(unsigned char* to, __m128d p, int64_t count) {
-        const WindowSpan<kPixelBytes> span = {_mm_mul_pd(p, _mm_set1_pd(kWindowScale)), to,
-                                              count / WindowSpan<kPixelBytes>::kGroup};
-        const int64_t rest = count % WindowSpan<kPixelBytes>::kGroup;
+        constexpr int64_t kGroup = WindowSpan<kPixelBytes>::kGroup;
+        const int64_t rest = count % kGroup;
+        const WindowSpan<kPixelBytes> span = {_mm_mul_pd(p, _mm_set1_pd(kWindowScale)), to, count / kGroup,
+                                              rest >= 2};
         if (!waiting_) {
             held_ = span, held_rest_ = rest, waiting_ = true;
             return;
@@ -57,13 +58,16 @@ public:
 
     // The span still waiting, if any.
     void flush() {
-        if (waiting_) finish(held_, held_rest_);
+        if (waiting_) {
+            window_groups(source_, step_, held_, plan_);
+            finish(held_, held_rest_);
+        }
         waiting_ = false;
     }
 
 private:
-    void finish(WindowSpan<kPixelBytes>& s, int64_t rest) {
-        window_groups(source_, step_, s, rest >= 2, plan_);
+    // The pixels after the whole groups.
+    void finish(const WindowSpan<kPixelBytes>& s, int64_t rest) {
         if (rest > 0) {
             const __m128d p = _mm_mul_pd(s.q, _mm_set1_pd(1.0 / kWindowScale));
             linear_u8_pixel_row<kPixelBytes>(source_, step_, s.to, p, along_, rest, lanes_);

@@ -211,51 +211,17 @@ inline bool window_offsets_fit(__m128i v, __m128i u, __m128i room) {
     return window_all_zero(_mm_or_si128(_mm_subs_epu16(v, room), _mm_subs_epu16(u, room)));
 }
 
-// The three row windows of a group, and where they start: a column `back`
-// before the group's lowest estimated cell (or earlier, near the row's
-// end), on its lowest estimated row.
-struct RowWindows {
-    __m128i w0, w1, w2;
-    __m128i origin;  // (start byte, top row) as the 16-bit halves of every int32 lane
-};
-
-//
-// The span lies inside the image, so the lowest position is at least 0 up
-// to a rounding far below one unit (trunc then gives 0) and its row at most
-// yMax - 1: only the start needs its limits.
-template <int32_t kPixelBytes>
-inline RowWindows window_rows(const unsigned char* src, ptrdiff_t step, __m128d q0, const WindowPlan& plan) {
-    const __m128d lowest = _mm_add_pd(q0, plan.lowest);
-    int32_t start = _mm_cvttsd_si32(lowest) >> 14;
-    const int32_t top = _mm_cvttsd_si32(_mm_unpackhi_pd(lowest, lowest)) >> 14;
-    if constexpr (kPixelBytes == 1) {
-        // One column of room before the first cell.
-        start = start > 0 ? start - 1 : 0;
-    } else {
-        start *= kPixelBytes;
-    }
-    start = start < plan.window_end ? start : plan.window_end;
-    const unsigned char* const row = src + top * step + start;
-    const ptrdiff_t third = top + 2 <= plan.y_max ? 2 * step : step;
-    return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)),
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + step)),
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + third)),
-            _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(top) << 16 | static_cast<uint32_t>(start)))};
+// From v, the (column offset, row offset) int16 pairs of four pixels:
+// each lane's column offset in the two low bytes of its 16-bit halves,
+// zero bytes between (window_plus then adds the samples' places), and the
+// negated row offsets (0 or 0xff) in all four bytes of each lane.
+inline __m128i window_pick_base(__m128i v) {
+    constexpr char z = -1;
+    return _mm_shuffle_epi8(v, _mm_setr_epi8(0, z, 0, z, 4, z, 4, z, 8, z, 8, z, 12, z, 12, z));
 }
-
-// From the offset bytes o (column offset, row offset of each pixel) of
-// pixels 0..3 (kHalf 0) or 4..7 (kHalf 1): each lane's column offset twice,
-// zero bytes between (window_plus then adds the sample's places), and the
-// negated row offsets (0 or 0xff) of -o in all four bytes of each lane.
-template <int kHalf>
-inline __m128i window_pick_base(__m128i o) {
-    constexpr char z = -1, k = kHalf * 8;
-    return _mm_shuffle_epi8(o, _mm_setr_epi8(k, z, k, z, k + 2, z, k + 2, z, k + 4, z, k + 4, z, k + 6, z, k + 6, z));
-}
-template <int kHalf>
-inline __m128i window_below(__m128i negated_o) {
-    constexpr char a = kHalf * 8 + 1, b = a + 2, c = a + 4, d = a + 6;
-    return _mm_shuffle_epi8(negated_o, _mm_setr_epi8(a, a, a, a, b, b, b, b, c, c, c, c, d, d, d, d));
+inline __m128i window_below(__m128i v) {
+    const __m128i negated = _mm_sub_epi16(_mm_setzero_si128(), v);
+    return _mm_shuffle_epi8(negated, _mm_setr_epi8(2, 2, 2, 2, 6, 6, 6, 6, 10, 10, 10, 10, 14, 14, 14, 14));
 }
 // What a pick base gains for the sample `first` bytes into a pixel and the
 // same sample of the next column, `apart` bytes on; 0x80 keeps the zeros.
@@ -264,84 +230,157 @@ inline __m128i window_plus(int first, int apart) {
     return _mm_setr_epi8(a, z, b, z, a, z, b, z, a, z, b, z, a, z, b, z);
 }
 
-// Eight 1ch pixels from scaled position q on (q moves on past them), in
-// the low 8 bytes.
-__attribute__((always_inline)) inline __m128i window_1ch8(const unsigned char* src, ptrdiff_t step, __m128d& q, const WindowPlan& plan) {
+// How a planned group fetches its samples.
+enum class WindowFetch : int32_t { one_row, two_rows, pixels };
+
+// A group as the first pass leaves it for the second: where its windows
+// start, and per four pixels the pick base and row selects (or, for
+// fetch == pixels, the cells: c01 in pick, c23 in below) and the weight
+// pairs.
+template <int32_t kPixelBytes>
+struct WindowGroup {
+    static constexpr int kQuads = kPixelBytes == 1 ? 2 : 1;
+    __m128i pick[kQuads], below[kQuads], wx[kQuads], wy[kQuads];
+    const unsigned char* row;
+    ptrdiff_t third;  // from the first window to the third
+    WindowFetch fetch;
+};
+
+// Groups planned ahead at most, per span.
+constexpr int32_t kWindowPlanned = 16;
+
+// The first pass for one group from scaled position q (q moves on past
+// it): the walk, the cells and weights, and where the windows start: a
+// column before the group's lowest cell (1ch) or at it (3ch), earlier near
+// the row's end, on its lowest row. The span lies inside the image, so the
+// lowest position is at least 0 up to a rounding far below one unit (trunc
+// then gives 0) and its row at most yMax - 1: only the start needs limits.
+template <int32_t kPixelBytes>
+__attribute__((always_inline)) inline void window_plan_group(const unsigned char* src, ptrdiff_t step, __m128d& q,
+                                                             const WindowPlan& plan, WindowGroup<kPixelBytes>& g) {
     const __m128d d = plan.step;
-    const __m128d q0 = q, q1 = _mm_add_pd(q0, d), q2 = _mm_add_pd(q1, d), q3 = _mm_add_pd(q2, d);
-    const __m128d q4 = _mm_add_pd(q3, d), q5 = _mm_add_pd(q4, d), q6 = _mm_add_pd(q5, d), q7 = _mm_add_pd(q6, d);
-    q = _mm_add_pd(q7, d);
-    const RowWindows w = window_rows<1>(src, step, q0, plan);
-    const WindowCells a = window_cells4(q0, q1, q2, q3), b = window_cells4(q4, q5, q6, q7);
-    const __m128i v03 = _mm_sub_epi16(_mm_packs_epi32(a.c01, a.c23), w.origin);
-    const __m128i v47 = _mm_sub_epi16(_mm_packs_epi32(b.c01, b.c23), w.origin);
-    __m128i r03, r47;
-    if (window_offsets_fit(v03, v47, plan.two_rows)) {
-        const __m128i o = _mm_packus_epi16(v03, v47), negated = _mm_sub_epi8(_mm_setzero_si128(), o);
-        const __m128i plus = window_plus(0, 1);
-        r03 = window_lanes4(w.w0, w.w1, w.w2, _mm_add_epi8(window_pick_base<0>(o), plus), window_below<0>(negated),
-                            a.wx, a.wy, plan.round);
-        r47 = window_lanes4(w.w0, w.w1, w.w2, _mm_add_epi8(window_pick_base<1>(o), plus), window_below<1>(negated),
-                            b.wx, b.wy, plan.round);
+    const __m128d lowest = _mm_add_pd(q, plan.lowest);
+    int32_t start = _mm_cvttsd_si32(lowest) >> 14;
+    const int32_t top = _mm_cvttsd_si32(_mm_unpackhi_pd(lowest, lowest)) >> 14;
+    if constexpr (kPixelBytes == 1) {
+        start = start > 0 ? start - 1 : 0;
     } else {
-        LinearU8Group g, h;
-        _mm_store_si128(reinterpret_cast<__m128i*>(g.cell), a.c01);
-        _mm_store_si128(reinterpret_cast<__m128i*>(g.cell + 4), a.c23);
-        _mm_store_si128(reinterpret_cast<__m128i*>(h.cell), b.c01);
-        _mm_store_si128(reinterpret_cast<__m128i*>(h.cell + 4), b.c23);
-        g.pairs01 = _mm_unpacklo_epi32(a.wx, a.wy), g.pairs23 = _mm_unpackhi_epi32(a.wx, a.wy);
-        h.pairs01 = _mm_unpacklo_epi32(b.wx, b.wy), h.pairs23 = _mm_unpackhi_epi32(b.wx, b.wy);
-        r03 = linear_u8_1ch4(src, step, g);
-        r47 = linear_u8_1ch4(src, step, h);
+        start *= kPixelBytes;
     }
-    const __m128i r = _mm_packs_epi32(r03, r47);
-    return _mm_packus_epi16(r, r);
+    start = start < plan.window_end ? start : plan.window_end;
+    g.row = src + top * step + start;
+    g.third = top + 2 <= plan.y_max ? 2 * step : step;
+    const __m128i origin =
+        _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(top) << 16 | static_cast<uint32_t>(start)));
+    if constexpr (kPixelBytes == 1) {
+        const __m128d q0 = q, q1 = _mm_add_pd(q0, d), q2 = _mm_add_pd(q1, d), q3 = _mm_add_pd(q2, d);
+        const __m128d q4 = _mm_add_pd(q3, d), q5 = _mm_add_pd(q4, d), q6 = _mm_add_pd(q5, d), q7 = _mm_add_pd(q6, d);
+        q = _mm_add_pd(q7, d);
+        const WindowCells a = window_cells4(q0, q1, q2, q3), b = window_cells4(q4, q5, q6, q7);
+        const __m128i v03 = _mm_sub_epi16(_mm_packs_epi32(a.c01, a.c23), origin);
+        const __m128i v47 = _mm_sub_epi16(_mm_packs_epi32(b.c01, b.c23), origin);
+        g.wx[0] = a.wx, g.wy[0] = a.wy, g.wx[1] = b.wx, g.wy[1] = b.wy;
+        if (window_offsets_fit(v03, v47, plan.two_rows)) {
+            g.fetch = WindowFetch::two_rows;
+            g.pick[0] = window_pick_base(v03), g.below[0] = window_below(v03);
+            g.pick[1] = window_pick_base(v47), g.below[1] = window_below(v47);
+        } else {
+            g.fetch = WindowFetch::pixels;
+            g.pick[0] = a.c01, g.below[0] = a.c23, g.pick[1] = b.c01, g.below[1] = b.c23;
+        }
+    } else {
+        const __m128d q0 = q, q1 = _mm_add_pd(q0, d), q2 = _mm_add_pd(q1, d), q3 = _mm_add_pd(q2, d);
+        q = _mm_add_pd(q3, d);
+        const WindowCells a = window_cells4(q0, q1, q2, q3);
+        // 3 column - start may wrap in 16 bits; inside the windows it is
+        // small and exact.
+        const __m128i v =
+            _mm_sub_epi16(_mm_mullo_epi16(_mm_packs_epi32(a.c01, a.c23), _mm_set1_epi32(0x00010003)), origin);
+        g.wx[0] = a.wx, g.wy[0] = a.wy;
+        if (window_offsets_fit(v, plan.one_row)) {
+            g.fetch = WindowFetch::one_row;
+            g.pick[0] = window_pick_base(v);
+        } else if (window_offsets_fit(v, plan.two_rows)) {
+            g.fetch = WindowFetch::two_rows;
+            g.pick[0] = window_pick_base(v), g.below[0] = window_below(v);
+        } else {
+            g.fetch = WindowFetch::pixels;
+            g.pick[0] = a.c01, g.below[0] = a.c23;
+        }
+    }
 }
 
-// Four 3ch pixels from scaled position q on (q moves on past them), in
-// bytes 0..11.
-__attribute__((always_inline)) inline __m128i window_3ch4(const unsigned char* src, ptrdiff_t step, __m128d& q, const WindowPlan& plan) {
-    const __m128d d = plan.step;
-    const __m128d q0 = q, q1 = _mm_add_pd(q0, d), q2 = _mm_add_pd(q1, d), q3 = _mm_add_pd(q2, d);
-    q = _mm_add_pd(q3, d);
-    const RowWindows w = window_rows<3>(src, step, q0, plan);
-    const WindowCells a = window_cells4(q0, q1, q2, q3);
-    // 3 column - start may wrap in 16 bits; inside the windows it is small
-    // and exact.
-    const __m128i v =
-        _mm_sub_epi16(_mm_mullo_epi16(_mm_packs_epi32(a.c01, a.c23), _mm_set1_epi32(0x00010003)), w.origin);
-    const bool one_row = window_offsets_fit(v, plan.one_row);
-    if (one_row || window_offsets_fit(v, plan.two_rows)) {
-        const __m128i o = _mm_packus_epi16(v, v);
-        const __m128i base = window_pick_base<0>(o);
-        const __m128i r = _mm_add_epi8(base, window_plus(0, 3)), g = _mm_add_epi8(base, window_plus(1, 3));
-        const __m128i b = _mm_add_epi8(base, window_plus(2, 3));
-        __m128i red, green, blue;
-        if (one_row) {
-            red = window_lanes4(w.w0, w.w1, r, a.wx, a.wy, plan.round);
-            green = window_lanes4(w.w0, w.w1, g, a.wx, a.wy, plan.round);
-            blue = window_lanes4(w.w0, w.w1, b, a.wx, a.wy, plan.round);
+// The samples of a group fetched pixel by pixel (linear_u8_pixels.h): four
+// pixels from their cells c01, c23 and weight pairs; int32 results (1ch) or
+// 12 bytes (3ch).
+template <int32_t kPixelBytes>
+inline __m128i window_pixels4(const unsigned char* src, ptrdiff_t step, __m128i c01, __m128i c23, __m128i wx,
+                              __m128i wy, const WindowPlan& plan) {
+    LinearU8Group g;
+    _mm_store_si128(reinterpret_cast<__m128i*>(g.cell), c01);
+    _mm_store_si128(reinterpret_cast<__m128i*>(g.cell + 4), c23);
+    g.pairs01 = _mm_unpacklo_epi32(wx, wy), g.pairs23 = _mm_unpackhi_epi32(wx, wy);
+    if constexpr (kPixelBytes == 1) {
+        return linear_u8_1ch4(src, step, g);
+    } else {
+        g.wide = _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi32(c01, plan.wide_cell),
+                                                _mm_cmpgt_epi32(c23, plan.wide_cell))) == 0;
+        return g.wide ? linear_u8_3ch4<true>(src, step, g) : linear_u8_3ch4<false>(src, step, g);
+    }
+}
+
+// The second pass for one group: its pixels as 8 bytes (1ch) or 12 bytes
+// (3ch) in the low bytes.
+template <int32_t kPixelBytes>
+__attribute__((always_inline)) inline __m128i window_run_group(const unsigned char* src, ptrdiff_t step,
+                                                               const WindowGroup<kPixelBytes>& g,
+                                                               const WindowPlan& plan) {
+    const unsigned char* const row = g.row;
+    if constexpr (kPixelBytes == 1) {
+        __m128i r03, r47;
+        if (g.fetch != WindowFetch::pixels) {
+            const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+            const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + step));
+            const __m128i w2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + g.third));
+            const __m128i plus = window_plus(0, 1);
+            r03 = window_lanes4(w0, w1, w2, _mm_add_epi8(g.pick[0], plus), g.below[0], g.wx[0], g.wy[0], plan.round);
+            r47 = window_lanes4(w0, w1, w2, _mm_add_epi8(g.pick[1], plus), g.below[1], g.wx[1], g.wy[1], plan.round);
         } else {
-            const __m128i below = window_below<0>(_mm_sub_epi8(_mm_setzero_si128(), o));
-            red = window_lanes4(w.w0, w.w1, w.w2, r, below, a.wx, a.wy, plan.round);
-            green = window_lanes4(w.w0, w.w1, w.w2, g, below, a.wx, a.wy, plan.round);
-            blue = window_lanes4(w.w0, w.w1, w.w2, b, below, a.wx, a.wy, plan.round);
+            r03 = window_pixels4<1>(src, step, g.pick[0], g.below[0], g.wx[0], g.wy[0], plan);
+            r47 = window_pixels4<1>(src, step, g.pick[1], g.below[1], g.wx[1], g.wy[1], plan);
+        }
+        const __m128i r = _mm_packs_epi32(r03, r47);
+        return _mm_packus_epi16(r, r);
+    } else {
+        if (g.fetch == WindowFetch::pixels) {
+            return window_pixels4<3>(src, step, g.pick[0], g.below[0], g.wx[0], g.wy[0], plan);
+        }
+        const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+        const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + step));
+        const __m128i r = _mm_add_epi8(g.pick[0], window_plus(0, 3));
+        const __m128i gr = _mm_add_epi8(g.pick[0], window_plus(1, 3));
+        const __m128i b = _mm_add_epi8(g.pick[0], window_plus(2, 3));
+        __m128i red, green, blue;
+        if (g.fetch == WindowFetch::one_row) {
+            red = window_lanes4(w0, w1, r, g.wx[0], g.wy[0], plan.round);
+            green = window_lanes4(w0, w1, gr, g.wx[0], g.wy[0], plan.round);
+            blue = window_lanes4(w0, w1, b, g.wx[0], g.wy[0], plan.round);
+        } else {
+            const __m128i w2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + g.third));
+            red = window_lanes4(w0, w1, w2, r, g.below[0], g.wx[0], g.wy[0], plan.round);
+            green = window_lanes4(w0, w1, w2, gr, g.below[0], g.wx[0], g.wy[0], plan.round);
+            blue = window_lanes4(w0, w1, w2, b, g.below[0], g.wx[0], g.wy[0], plan.round);
         }
         // r0..r3 g0..g3 b0..b3 into pixel order.
         const __m128i planes = _mm_packus_epi16(_mm_packs_epi32(red, green), _mm_packs_epi32(blue, blue));
         return _mm_shuffle_epi8(planes, _mm_setr_epi8(0, 4, 8, 1, 5, 9, 2, 6, 10, 3, 7, 11, -1, -1, -1, -1));
     }
-    LinearU8Group g;
-    _mm_store_si128(reinterpret_cast<__m128i*>(g.cell), a.c01);
-    _mm_store_si128(reinterpret_cast<__m128i*>(g.cell + 4), a.c23);
-    g.pairs01 = _mm_unpacklo_epi32(a.wx, a.wy), g.pairs23 = _mm_unpackhi_epi32(a.wx, a.wy);
-    g.wide = _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi32(a.c01, plan.wide_cell),
-                                            _mm_cmpgt_epi32(a.c23, plan.wide_cell))) == 0;
-    return g.wide ? linear_u8_3ch4<true>(src, step, g) : linear_u8_3ch4<false>(src, step, g);
 }
 
 // A span's walk on the row-window path: the scaled position of its next
-// pixel, where that pixel goes, and how many whole groups are left.
+// pixel, where that pixel goes, how many whole groups are left, and whether
+// two pixels or more follow them (3ch: every group may then store 16 bytes,
+// the next group or the rest writing the last four again).
 template <int32_t kPixelBytes>
 struct WindowSpan {
     static_assert(kPixelBytes == 1 || kPixelBytes == 3, "u8 1ch and 3ch only");
@@ -349,57 +388,68 @@ struct WindowSpan {
     __m128d q;
     unsigned char* to;
     int64_t groups;
+    bool more;
 };
 
-// The next group of a span into `to`, which moves on; `more` tells that the
-// span has two pixels or more after the group (3ch: then 16 bytes are
-// stored, and the next group writes the last four again).
+// The second pass over n planned groups of span s.
 template <int32_t kPixelBytes>
-__attribute__((always_inline)) inline void window_group(const unsigned char* src, ptrdiff_t step, __m128d& q,
-                                                        unsigned char*& to, bool more, const WindowPlan& plan) {
-    if constexpr (kPixelBytes == 1) {
-        static_cast<void>(more);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(to), window_1ch8(src, step, q, plan));
-        to += 8;
-    } else {
-        const __m128i bytes = window_3ch4(src, step, q, plan);
-        if (more) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
-        } else {
+inline void window_run_groups(const unsigned char* src, ptrdiff_t step, const WindowGroup<kPixelBytes>* planned,
+                              int32_t n, WindowSpan<kPixelBytes>& s, const WindowPlan& plan) {
+    unsigned char* to = s.to;
+    for (int32_t k = 0; k < n; ++k) {
+        const __m128i bytes = window_run_group<kPixelBytes>(src, step, planned[k], plan);
+        if constexpr (kPixelBytes == 1) {
             _mm_storel_epi64(reinterpret_cast<__m128i*>(to), bytes);
-            const uint32_t tail = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 8)));
-            memcpy(to + 8, &tail, 4);
+            to += 8;
+        } else {
+            if (k + 1 < n || s.groups > n || s.more) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
+            } else {
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(to), bytes);
+                const uint32_t tail = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 8)));
+                memcpy(to + 8, &tail, 4);
+            }
+            to += 12;
         }
-        to += 12;
+    }
+    s.to = to;
+    s.groups -= n;
+}
+
+// Every whole group of one span, or of two side by side (their walks are
+// independent chains of additions, which the processor overlaps), planned
+// a few groups ahead of fetching them.
+template <int32_t kPixelBytes>
+inline void window_groups(const unsigned char* src, ptrdiff_t step, WindowSpan<kPixelBytes>& s,
+                          const WindowPlan& plan) {
+    WindowGroup<kPixelBytes> planned[kWindowPlanned];
+    while (s.groups > 0) {
+        const int32_t n = s.groups < kWindowPlanned ? static_cast<int32_t>(s.groups) : kWindowPlanned;
+        __m128d q = s.q;
+        for (int32_t k = 0; k < n; ++k) window_plan_group<kPixelBytes>(src, step, q, plan, planned[k]);
+        s.q = q;
+        window_run_groups<kPixelBytes>(src, step, planned, n, s, plan);
     }
 }
 
-// Every whole group of a span; `more` as for window_group after the last.
-template <int32_t kPixelBytes>
-inline void window_groups(const unsigned char* src, ptrdiff_t step, WindowSpan<kPixelBytes>& s, bool more,
-                          const WindowPlan& plan) {
-    __m128d q = s.q;
-    unsigned char* to = s.to;
-    for (int64_t k = s.groups; k > 0; --k) window_group<kPixelBytes>(src, step, q, to, k > 1 || more, plan);
-    s.q = q, s.to = to, s.groups = 0;
-}
-
-// The whole groups two spans have in common, side by side: the two walks
-// are independent chains of additions, which the processor overlaps.
 template <int32_t kPixelBytes>
 inline void window_groups(const unsigned char* src, ptrdiff_t step, WindowSpan<kPixelBytes>& a,
                           WindowSpan<kPixelBytes>& b, const WindowPlan& plan) {
-    const int64_t common = a.groups < b.groups ? a.groups : b.groups;
-    __m128d qa = a.q, qb = b.q;
-    unsigned char *ta = a.to, *tb = b.to;
-    // Each span keeps its last group for window_groups of one span.
-    for (int64_t k = common - 1; k > 0; --k) {
-        window_group<kPixelBytes>(src, step, qa, ta, true, plan);
-        window_group<kPixelBytes>(src, step, qb, tb, true, plan);
+    WindowGroup<kPixelBytes> planned_a[kWindowPlanned], planned_b[kWindowPlanned];
+    while (a.groups > 0 && b.groups > 0) {
+        const int64_t both = a.groups < b.groups ? a.groups : b.groups;
+        const int32_t n = both < kWindowPlanned ? static_cast<int32_t>(both) : kWindowPlanned;
+        __m128d qa = a.q, qb = b.q;
+        for (int32_t k = 0; k < n; ++k) {
+            window_plan_group<kPixelBytes>(src, step, qa, plan, planned_a[k]);
+            window_plan_group<kPixelBytes>(src, step, qb, plan, planned_b[k]);
+        }
+        a.q = qa, b.q = qb;
+        window_run_groups<kPixelBytes>(src, step, planned_a, n, a, plan);
+        window_run_groups<kPixelBytes>(src, step, planned_b, n, b, plan);
     }
-    const int64_t done = common > 0 ? common - 1 : 0;
-    a.q = qa, a.to = ta, a.groups -= done;
-    b.q = qb, b.to = tb, b.groups -= done;
+    window_groups(src, step, a, plan);
+    window_groups(src, step, b, plan);
 }
 
 QMV_BUILD_END
