@@ -85,6 +85,7 @@ struct WindowPlan {
     __m128i one_row;    // the largest column (3ch: byte) offset, and row offset 0
     __m128i two_rows;   // the same with row offset 1
     __m128i round;      // 2^19 in every int32 lane: the second pass's rounding
+    __m128i pair_step;  // 65535 in every int32 lane: (16384 - w) | w << 16 is 16384 + 65535 w
     __m128i wide_cell;  // (xMax - 2, INT32_MAX) twice: 3ch cells with 8 bytes in their row
     int32_t y_max;
     int32_t window_end;  // the last byte a window can start at in a row; < 0: rows are too short
@@ -108,6 +109,7 @@ inline WindowPlan window_plan(SourceLimits limits, double c0, double c3) {
             _mm_set1_epi32(static_cast<int32_t>(column_room)),
             _mm_set1_epi32(static_cast<int32_t>(1u << 16 | column_room)),
             _mm_set1_epi32(0x80000),
+            _mm_set1_epi32(65535),
             _mm_setr_epi32(limits.xMax - 2, INT32_MAX, limits.xMax - 2, INT32_MAX),
             limits.yMax,
             (limits.xMax + 1) * kPixelBytes - kWindowBytes};
@@ -151,10 +153,11 @@ inline __m128i window_row_pairs(__m128i top, __m128i bottom) {
 }
 
 // The weight pairs ((16384 - w) low, w high) of four weights.
-inline __m128i window_pairs(__m128i w) {
+inline __m128i window_pairs(__m128i w, __m128i pair_step) {
 #if defined(__SSE4_1__)
-    return _mm_add_epi32(_mm_mullo_epi32(w, _mm_set1_epi32(65535)), _mm_set1_epi32(16384));
+    return _mm_add_epi32(_mm_mullo_epi32(w, pair_step), _mm_set1_epi32(16384));
 #else
+    static_cast<void>(pair_step);
     return _mm_or_si128(_mm_sub_epi32(_mm_set1_epi32(16384), w), _mm_slli_epi32(w, 16));
 #endif
 }
@@ -165,15 +168,15 @@ struct WindowCells {
     __m128i c01, c23, wx, wy;
 };
 
-inline WindowCells window_cells4(__m128d q0, __m128d q1, __m128d q2, __m128d q3) {
+inline WindowCells window_cells4(__m128d q0, __m128d q1, __m128d q2, __m128d q3, __m128i pair_step) {
     const __m128i r01 = _mm_unpacklo_epi64(_mm_cvtpd_epi32(q0), _mm_cvtpd_epi32(q1));
     const __m128i r23 = _mm_unpacklo_epi64(_mm_cvtpd_epi32(q2), _mm_cvtpd_epi32(q3));
     const __m128i fraction = _mm_set1_epi32(0x3fff);
     const __m128 w01 = _mm_castsi128_ps(_mm_and_si128(r01, fraction));
     const __m128 w23 = _mm_castsi128_ps(_mm_and_si128(r23, fraction));
     return {_mm_srli_epi32(r01, 14), _mm_srli_epi32(r23, 14),
-            window_pairs(_mm_castps_si128(_mm_shuffle_ps(w01, w23, _MM_SHUFFLE(2, 0, 2, 0)))),
-            window_pairs(_mm_castps_si128(_mm_shuffle_ps(w01, w23, _MM_SHUFFLE(3, 1, 3, 1))))};
+            window_pairs(_mm_castps_si128(_mm_shuffle_ps(w01, w23, _MM_SHUFFLE(2, 0, 2, 0))), pair_step),
+            window_pairs(_mm_castps_si128(_mm_shuffle_ps(w01, w23, _MM_SHUFFLE(3, 1, 3, 1))), pair_step)};
 }
 
 // Four results (int32 lanes) from the windows of rows top, top + 1 and
@@ -276,7 +279,7 @@ __attribute__((always_inline)) inline void window_plan_group(const unsigned char
         const __m128d q0 = q, q1 = _mm_add_pd(q0, d), q2 = _mm_add_pd(q1, d), q3 = _mm_add_pd(q2, d);
         const __m128d q4 = _mm_add_pd(q3, d), q5 = _mm_add_pd(q4, d), q6 = _mm_add_pd(q5, d), q7 = _mm_add_pd(q6, d);
         q = _mm_add_pd(q7, d);
-        const WindowCells a = window_cells4(q0, q1, q2, q3), b = window_cells4(q4, q5, q6, q7);
+        const WindowCells a = window_cells4(q0, q1, q2, q3, plan.pair_step), b = window_cells4(q4, q5, q6, q7, plan.pair_step);
         const __m128i v03 = _mm_sub_epi16(_mm_packs_epi32(a.c01, a.c23), origin);
         const __m128i v47 = _mm_sub_epi16(_mm_packs_epi32(b.c01, b.c23), origin);
         g.wx[0] = a.wx, g.wy[0] = a.wy, g.wx[1] = b.wx, g.wy[1] = b.wy;
@@ -291,7 +294,7 @@ __attribute__((always_inline)) inline void window_plan_group(const unsigned char
     } else {
         const __m128d q0 = q, q1 = _mm_add_pd(q0, d), q2 = _mm_add_pd(q1, d), q3 = _mm_add_pd(q2, d);
         q = _mm_add_pd(q3, d);
-        const WindowCells a = window_cells4(q0, q1, q2, q3);
+        const WindowCells a = window_cells4(q0, q1, q2, q3, plan.pair_step);
         // 3 column - start may wrap in 16 bits; inside the windows it is
         // small and exact.
         const __m128i v =
