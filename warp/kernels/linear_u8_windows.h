@@ -168,9 +168,9 @@ struct WindowCells {
     __m128i c01, c23, wx, wy;
 };
 
-inline WindowCells window_cells4(__m128d q0, __m128d q1, __m128d q2, __m128d q3, __m128i pair_step) {
-    const __m128i r01 = _mm_unpacklo_epi64(_mm_cvtpd_epi32(q0), _mm_cvtpd_epi32(q1));
-    const __m128i r23 = _mm_unpacklo_epi64(_mm_cvtpd_epi32(q2), _mm_cvtpd_epi32(q3));
+// From the rounded scaled positions r01, r23 ((x, y) int32 pairs of pixels
+// 0 and 1, 2 and 3).
+inline WindowCells window_cells4(__m128i r01, __m128i r23, __m128i pair_step) {
     const __m128i fraction = _mm_set1_epi32(0x3fff);
     const __m128 w01 = _mm_castsi128_ps(_mm_and_si128(r01, fraction));
     const __m128 w23 = _mm_castsi128_ps(_mm_and_si128(r23, fraction));
@@ -252,19 +252,66 @@ struct WindowGroup {
 // Groups planned ahead at most, per span.
 constexpr int32_t kWindowPlanned = 16;
 
-// The first pass for one group from scaled position q (q moves on past
-// it): the walk, the cells and weights, and where the windows start: a
-// column before the group's lowest cell (1ch) or at it (3ch), earlier near
-// the row's end, on its lowest row. The span lies inside the image, so the
-// lowest position is at least 0 up to a rounding far below one unit (trunc
-// then gives 0) and its row at most yMax - 1: only the start needs limits.
+// A group's positions after the walk: rint of each scaled position as
+// (x, y) int32 pairs, two pixels per register in pixel order, and trunc of
+// its lowest position (its first, or by an estimate its last) in pixels.
 template <int32_t kPixelBytes>
-__attribute__((always_inline)) inline void window_plan_group(const unsigned char* src, ptrdiff_t step, __m128d& q,
-                                                             const WindowPlan& plan, WindowGroup<kPixelBytes>& g) {
+struct WindowRounded {
+    __m128i r[kPixelBytes == 1 ? 4 : 2];
+    int32_t column, row;
+};
+
+// The walk over one group from scaled position q (q moves on past it).
+template <int32_t kPixelBytes>
+__attribute__((always_inline)) inline WindowRounded<kPixelBytes> window_walk(__m128d& q, const WindowPlan& plan) {
     const __m128d d = plan.step;
+    WindowRounded<kPixelBytes> w;
     const __m128d lowest = _mm_add_pd(q, plan.lowest);
-    int32_t start = _mm_cvttsd_si32(lowest) >> 14;
-    const int32_t top = _mm_cvttsd_si32(_mm_unpackhi_pd(lowest, lowest)) >> 14;
+    w.column = _mm_cvttsd_si32(lowest) >> 14;
+    w.row = _mm_cvttsd_si32(_mm_unpackhi_pd(lowest, lowest)) >> 14;
+    for (int k = 0; k < (kPixelBytes == 1 ? 4 : 2); ++k) {
+        const __m128d first = q, second = _mm_add_pd(first, d);
+        q = _mm_add_pd(second, d);
+        w.r[k] = _mm_unpacklo_epi64(_mm_cvtpd_epi32(first), _mm_cvtpd_epi32(second));
+    }
+    return w;
+}
+
+#if defined(__AVX__)
+// The walk over one group of each of two spans, both walks in one
+// register (q: span a's position in the low half, span b's in the high
+// one): each lane adds exactly as window_walk does, and one conversion
+// rounds a pixel of both.
+template <int32_t kPixelBytes>
+__attribute__((always_inline)) inline void window_walk(__m256d& q, const WindowPlan& plan,
+                                                       WindowRounded<kPixelBytes>& a, WindowRounded<kPixelBytes>& b) {
+    const __m256d d = _mm256_broadcast_pd(&plan.step);
+    alignas(16) int32_t lowest[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lowest),
+                    _mm_srai_epi32(_mm256_cvttpd_epi32(_mm256_add_pd(q, _mm256_broadcast_pd(&plan.lowest))), 14));
+    a.column = lowest[0], a.row = lowest[1], b.column = lowest[2], b.row = lowest[3];
+    for (int k = 0; k < (kPixelBytes == 1 ? 4 : 2); ++k) {
+        const __m256d first = q, second = _mm256_add_pd(first, d);
+        q = _mm256_add_pd(second, d);
+        const __m128i r0 = _mm256_cvtpd_epi32(first), r1 = _mm256_cvtpd_epi32(second);
+        a.r[k] = _mm_unpacklo_epi64(r0, r1);
+        b.r[k] = _mm_unpackhi_epi64(r0, r1);
+    }
+}
+#endif
+
+// The first pass for one group from its rounded positions: the cells and
+// weights, and where the windows start: a column before the group's lowest
+// cell (1ch) or at it (3ch), earlier near the row's end, on its lowest row.
+// The span lies inside the image, so the lowest position is at least 0 up
+// to a rounding far below one unit (trunc then gives 0) and its row at most
+// yMax - 1: only the start needs limits.
+template <int32_t kPixelBytes>
+__attribute__((always_inline)) inline void window_plan_group(const unsigned char* src, ptrdiff_t step,
+                                                             const WindowRounded<kPixelBytes>& w,
+                                                             const WindowPlan& plan, WindowGroup<kPixelBytes>& g) {
+    int32_t start = w.column;
+    const int32_t top = w.row;
     if constexpr (kPixelBytes == 1) {
         start = start > 0 ? start - 1 : 0;
     } else {
@@ -276,10 +323,8 @@ __attribute__((always_inline)) inline void window_plan_group(const unsigned char
     const __m128i origin =
         _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(top) << 16 | static_cast<uint32_t>(start)));
     if constexpr (kPixelBytes == 1) {
-        const __m128d q0 = q, q1 = _mm_add_pd(q0, d), q2 = _mm_add_pd(q1, d), q3 = _mm_add_pd(q2, d);
-        const __m128d q4 = _mm_add_pd(q3, d), q5 = _mm_add_pd(q4, d), q6 = _mm_add_pd(q5, d), q7 = _mm_add_pd(q6, d);
-        q = _mm_add_pd(q7, d);
-        const WindowCells a = window_cells4(q0, q1, q2, q3, plan.pair_step), b = window_cells4(q4, q5, q6, q7, plan.pair_step);
+        const WindowCells a = window_cells4(w.r[0], w.r[1], plan.pair_step);
+        const WindowCells b = window_cells4(w.r[2], w.r[3], plan.pair_step);
         const __m128i v03 = _mm_sub_epi16(_mm_packs_epi32(a.c01, a.c23), origin);
         const __m128i v47 = _mm_sub_epi16(_mm_packs_epi32(b.c01, b.c23), origin);
         g.wx[0] = a.wx, g.wy[0] = a.wy, g.wx[1] = b.wx, g.wy[1] = b.wy;
@@ -292,9 +337,7 @@ __attribute__((always_inline)) inline void window_plan_group(const unsigned char
             g.pick[0] = a.c01, g.below[0] = a.c23, g.pick[1] = b.c01, g.below[1] = b.c23;
         }
     } else {
-        const __m128d q0 = q, q1 = _mm_add_pd(q0, d), q2 = _mm_add_pd(q1, d), q3 = _mm_add_pd(q2, d);
-        q = _mm_add_pd(q3, d);
-        const WindowCells a = window_cells4(q0, q1, q2, q3, plan.pair_step);
+        const WindowCells a = window_cells4(w.r[0], w.r[1], plan.pair_step);
         // 3 column - start may wrap in 16 bits; inside the windows it is
         // small and exact.
         const __m128i v =
@@ -429,7 +472,9 @@ inline void window_groups(const unsigned char* src, ptrdiff_t step, WindowSpan<k
     while (s.groups > 0) {
         const int32_t n = s.groups < kWindowPlanned ? static_cast<int32_t>(s.groups) : kWindowPlanned;
         __m128d q = s.q;
-        for (int32_t k = 0; k < n; ++k) window_plan_group<kPixelBytes>(src, step, q, plan, planned[k]);
+        for (int32_t k = 0; k < n; ++k) {
+            window_plan_group<kPixelBytes>(src, step, window_walk<kPixelBytes>(q, plan), plan, planned[k]);
+        }
         s.q = q;
         window_run_groups<kPixelBytes>(src, step, planned, n, s, plan);
     }
@@ -442,12 +487,30 @@ inline void window_groups(const unsigned char* src, ptrdiff_t step, WindowSpan<k
     while (a.groups > 0 && b.groups > 0) {
         const int64_t both = a.groups < b.groups ? a.groups : b.groups;
         const int32_t n = both < kWindowPlanned ? static_cast<int32_t>(both) : kWindowPlanned;
-        __m128d qa = a.q, qb = b.q;
-        for (int32_t k = 0; k < n; ++k) {
-            window_plan_group<kPixelBytes>(src, step, qa, plan, planned_a[k]);
-            window_plan_group<kPixelBytes>(src, step, qb, plan, planned_b[k]);
+        bool walked = false;
+#if defined(__AVX__)
+        // 1ch groups gain from walking both spans in one register; 3ch
+        // groups, with twice the work per position after the walk, do not.
+        if constexpr (kPixelBytes == 1) {
+            __m256d q = _mm256_insertf128_pd(_mm256_castpd128_pd256(a.q), b.q, 1);
+            for (int32_t k = 0; k < n; ++k) {
+                WindowRounded<kPixelBytes> ra, rb;
+                window_walk<kPixelBytes>(q, plan, ra, rb);
+                window_plan_group<kPixelBytes>(src, step, ra, plan, planned_a[k]);
+                window_plan_group<kPixelBytes>(src, step, rb, plan, planned_b[k]);
+            }
+            a.q = _mm256_castpd256_pd128(q), b.q = _mm256_extractf128_pd(q, 1);
+            walked = true;
         }
-        a.q = qa, b.q = qb;
+#endif
+        if (!walked) {
+            __m128d qa = a.q, qb = b.q;
+            for (int32_t k = 0; k < n; ++k) {
+                window_plan_group<kPixelBytes>(src, step, window_walk<kPixelBytes>(qa, plan), plan, planned_a[k]);
+                window_plan_group<kPixelBytes>(src, step, window_walk<kPixelBytes>(qb, plan), plan, planned_b[k]);
+            }
+            a.q = qa, b.q = qb;
+        }
         window_run_groups<kPixelBytes>(src, step, planned_a, n, a, plan);
         window_run_groups<kPixelBytes>(src, step, planned_b, n, b, plan);
     }
