@@ -76,6 +76,8 @@ constexpr double kWindowScale = 16384.0;
 constexpr int32_t kWindowMaxLast = 32767;
 // Bytes of one row window.
 constexpr int32_t kWindowBytes = 16;
+// How many source rows below a group's windows the first pass prefetches.
+constexpr ptrdiff_t kWindowPrefetchRows = 4;
 
 // Everything a group needs that stays the same for a whole call.
 struct WindowPlan {
@@ -320,6 +322,12 @@ __attribute__((always_inline)) inline void window_plan_group(const unsigned char
     start = start < plan.window_end ? start : plan.window_end;
     g.row = src + top * step + start;
     g.third = top + 2 <= plan.y_max ? 2 * step : step;
+    // The rows a group of a span two or three rows further down will read:
+    // the walk along a span visits many rows a little at a time, more
+    // streams than the processor follows by itself. A prefetch never faults;
+    // the address is formed as an integer, since it may lie past the image.
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(g.row) + kWindowPrefetchRows * step),
+                 _MM_HINT_T0);
     const __m128i origin =
         _mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(top) << 16 | static_cast<uint32_t>(start)));
     if constexpr (kPixelBytes == 1) {
