@@ -247,7 +247,7 @@ struct WindowGroup {
     static constexpr int kQuads = kPixelBytes == 1 ? 2 : 1;
     __m128i pick[kQuads], below[kQuads], wx[kQuads], wy[kQuads];
     const unsigned char* row;
-    ptrdiff_t third;  // from the first window to the third
+    ptrdiff_t third;  // 1ch: from the first window to the third
     WindowFetch fetch;
 };
 
@@ -321,7 +321,9 @@ __attribute__((always_inline)) inline void window_plan_group(const unsigned char
     }
     start = start < plan.window_end ? start : plan.window_end;
     g.row = src + top * step + start;
-    g.third = top + 2 <= plan.y_max ? 2 * step : step;
+    // 3ch groups read the third row only when their cells lie in two rows,
+    // and then it exists; 1ch groups always read it.
+    if constexpr (kPixelBytes == 1) g.third = top + 2 <= plan.y_max ? 2 * step : step;
     // The rows a group of a span two or three rows further down will read:
     // the walk along a span visits many rows a little at a time, more
     // streams than the processor follows by itself. A prefetch never faults;
@@ -420,7 +422,7 @@ __attribute__((always_inline)) inline __m128i window_run_group(const unsigned ch
             green = window_lanes4(w0, w1, gr, g.wx[0], g.wy[0], plan.round);
             blue = window_lanes4(w0, w1, b, g.wx[0], g.wy[0], plan.round);
         } else {
-            const __m128i w2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + g.third));
+            const __m128i w2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 2 * step));
             red = window_lanes4(w0, w1, w2, r, g.below[0], g.wx[0], g.wy[0], plan.round);
             green = window_lanes4(w0, w1, w2, gr, g.below[0], g.wx[0], g.wy[0], plan.round);
             blue = window_lanes4(w0, w1, w2, b, g.below[0], g.wx[0], g.wy[0], plan.round);
