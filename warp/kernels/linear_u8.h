@@ -25,64 +25,21 @@
 QMV_BUILD_BEGIN
 
 #if defined(__SSSE3__)
-// The spans of rows taken by the row windows: whole groups two rows at a
-// time (a row waits for the next such row), the rest of each span by the
-// pixel path from where its walk stands.
+// One span on the row-window path, from its first plain position p: the
+// whole groups there, the pixels after them by the pixel path from where
+// the walk stands (the scaled position times 2^-14 is the plain one).
 template <int32_t kPixelBytes>
-class WindowRows {
-public:
-    WindowRows(const unsigned char* source, ptrdiff_t step, const WindowPlan& plan, __m128d along,
-               const LinearU8Limits& lanes)
-        : source_(source), step_(step), plan_(plan), along_(along), lanes_(lanes) {}
-
-    // Whether the span from plain position p takes this path.
-    bool takes(__m128d p, int64_t count) const {
-        return window_span_inside(_mm_mul_pd(p, _mm_set1_pd(kWindowScale)), count, plan_);
+inline void linear_u8_window_span(const unsigned char* source, ptrdiff_t step, unsigned char* to, __m128d p,
+                                  int64_t count, const WindowPlan& plan, __m128d along, const LinearU8Limits& lanes) {
+    constexpr int64_t kGroup = WindowSpan<kPixelBytes>::kGroup;
+    const int64_t rest = count % kGroup;
+    WindowSpan<kPixelBytes> span = {_mm_mul_pd(p, _mm_set1_pd(kWindowScale)), to, count / kGroup, rest >= 2};
+    window_groups(source, step, span, plan);
+    if (rest > 0) {
+        const __m128d at = _mm_mul_pd(span.q, _mm_set1_pd(1.0 / kWindowScale));
+        linear_u8_pixel_row<kPixelBytes>(source, step, span.to, at, along, rest, lanes);
     }
-
-    void add(unsigned char* to, __m128d p, int64_t count) {
-        constexpr int64_t kGroup = WindowSpan<kPixelBytes>::kGroup;
-        const int64_t rest = count % kGroup;
-        const WindowSpan<kPixelBytes> span = {_mm_mul_pd(p, _mm_set1_pd(kWindowScale)), to, count / kGroup,
-                                              rest >= 2};
-        if (!waiting_) {
-            held_ = span, held_rest_ = rest, waiting_ = true;
-            return;
-        }
-        WindowSpan<kPixelBytes> current = span;
-        window_groups(source_, step_, held_, current, plan_);
-        finish(held_, held_rest_);
-        finish(current, rest);
-        waiting_ = false;
-    }
-
-    // The span still waiting, if any.
-    void flush() {
-        if (waiting_) {
-            window_groups(source_, step_, held_, plan_);
-            finish(held_, held_rest_);
-        }
-        waiting_ = false;
-    }
-
-private:
-    // The pixels after the whole groups.
-    void finish(const WindowSpan<kPixelBytes>& s, int64_t rest) {
-        if (rest > 0) {
-            const __m128d p = _mm_mul_pd(s.q, _mm_set1_pd(1.0 / kWindowScale));
-            linear_u8_pixel_row<kPixelBytes>(source_, step_, s.to, p, along_, rest, lanes_);
-        }
-    }
-
-    const unsigned char* source_;
-    ptrdiff_t step_;
-    WindowPlan plan_;
-    __m128d along_;
-    LinearU8Limits lanes_;
-    WindowSpan<kPixelBytes> held_ = {};
-    int64_t held_rest_ = 0;
-    bool waiting_ = false;
-};
+}
 #endif
 
 // Rows and spans as walk_spans takes them.
@@ -103,7 +60,6 @@ void linear_u8_rows(const void* src, void* dst, int32_t srcStep, int32_t dstStep
 #if defined(__SSSE3__)
     const WindowPlan plan = window_plan<kPixelBytes>(limits, m.c0, m.c3);
     const bool windows = window_image_fits(limits) && plan.window_end >= 0;
-    WindowRows<kPixelBytes> window_rows(source, step, plan, along, lanes);
 #endif
     __m128d base = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(static_cast<double>(yFirst)), down), _mm_setr_pd(m.c2, m.c5));
     const int64_t rows = static_cast<int64_t>(yLast) - yFirst + 1;
@@ -115,8 +71,8 @@ void linear_u8_rows(const void* src, void* dst, int32_t srcStep, int32_t dstStep
             const int64_t count = static_cast<int64_t>(span.last) - span.first + 1;
             bool done = false;
 #if defined(__SSSE3__)
-            if (windows && window_rows.takes(p, count)) {
-                window_rows.add(to, p, count);
+            if (windows && window_span_inside(_mm_mul_pd(p, _mm_set1_pd(kWindowScale)), count, plan)) {
+                linear_u8_window_span<kPixelBytes>(source, step, to, p, count, plan, along, lanes);
                 done = true;
             }
 #endif
@@ -125,9 +81,6 @@ void linear_u8_rows(const void* src, void* dst, int32_t srcStep, int32_t dstStep
         base = _mm_add_pd(base, down);
         row += dstStep;
     }
-#if defined(__SSSE3__)
-    window_rows.flush();
-#endif
 }
 
 QMV_BUILD_END

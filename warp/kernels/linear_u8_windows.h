@@ -6,11 +6,11 @@
 //   WindowPlan            the image's limits and the map's step in the forms
 //                         the groups use
 //   window_span_inside    whether all of a span's positions lie inside
-//   window_cells4         cells and weight pairs of four positions
-//   window_lanes4         four results from three row windows
-//   window_1ch8           eight 1ch pixels
-//   window_3ch4           four 3ch pixels
-//   window_groups         whole groups of one span, or of two side by side
+//   window_walk           the walk over one group, rounded
+//   window_plan_group     a group's cells, weights, windows and fetch kind
+//   window_lanes4         four results from two or three row windows
+//   window_run_group      a group's pixels from its plan
+//   window_groups         every whole group of a span
 //
 // Scaled walk. A span's first position is multiplied by 2^14 and walked
 // with the step times 2^14. Scaling by a power of two is exact, and an
@@ -31,23 +31,29 @@
 // are the same; and no cell reaches the last column or row, so the edge
 // rule and the far-position clamps change nothing.
 //
-// Row windows. A group (1ch: 8 pixels, 3ch: 4) loads 16 bytes of each of
-// the rows top, top + 1 and top + 2 from one start, both taken from the
-// group's lowest position (its first, or its last walked on by an
-// estimate), and each pixel picks its samples out of them: pshufb by its
-// column offset, then a byte select by its row offset. The start and top
-// only have to be close: the group checks that every cell lies inside the
-// windows (column offsets 0 to 14, 3ch bytes 0 to 10, row offsets 0 or 1)
-// and fetches pixel by pixel (linear_u8_pixels.h) when one does not, as it
-// does for steep or shrinking maps and narrow images. A window starts
-// earlier near the row's end, so that it never reads past the row; the
-// third row is the second again when the group's cells lie in one row that
-// is the image's last but one. The 3ch lanes hold one channel of four
-// pixels each, so that the three channels share their picks and weights.
+// Row windows. A group (1ch: 8 pixels, 3ch: 4) loads 16 bytes of the rows
+// top and top + 1, and of top + 2 when its cells lie in two rows, from one
+// start, both taken from the group's lowest position (its first, or its
+// last by an estimate), and each pixel picks its samples out of them:
+// pshufb by its column offset, then a select by its row offset. The start
+// and top only have to be close: the plan checks that every cell lies
+// inside the windows (column offsets 0 to 14, 3ch bytes 0 to 10, row
+// offsets 0 or 1), and the group fetches pixel by pixel (linear_u8_pixels.h)
+// when one does not, as for steep or shrinking maps. A window starts earlier
+// near the row's end, so that it never reads past the row; a 1ch group
+// whose cells lie in the image's last row but one takes the second row
+// again as its third. The 3ch lanes hold one channel of four pixels each,
+// so that the three channels share their picks and weights.
+//
+// Order of work. Each group is planned one group ahead of fetching it, so
+// that the plan's long chain from the walk to the window addresses overlaps
+// the previous group's fetches and arithmetic; the plan also prefetches the
+// rows a few rows on, since a span reads many source rows a little at a
+// time, more streams than the processor follows by itself.
 //
 // After the cells everything is exact integer arithmetic, the two pmaddwd
 // passes of linear_u8_pixels.h, so the bytes are those of the scalar
-// kernel. The SSE4.1 and AVX builds select with pblendvb and pblendw and
+// kernel. The SSE4.1 and AVX builds select with blendvps and pblendw and
 // form the weight pairs with pmulld; the SSSE3 build does the same with
 // logic operations and shifts.
 #ifndef QMV_WARP_KERNELS_LINEAR_U8_WINDOWS_H
@@ -251,8 +257,6 @@ struct WindowGroup {
     WindowFetch fetch;
 };
 
-// Groups planned ahead at most, per span.
-constexpr int32_t kWindowPlanned = 16;
 
 // A group's positions after the walk: rint of each scaled position as
 // (x, y) int32 pairs, two pixels per register in pixel order, and trunc of
@@ -279,28 +283,6 @@ __attribute__((always_inline)) inline WindowRounded<kPixelBytes> window_walk(__m
     return w;
 }
 
-#if defined(__AVX__)
-// The walk over one group of each of two spans, both walks in one
-// register (q: span a's position in the low half, span b's in the high
-// one): each lane adds exactly as window_walk does, and one conversion
-// rounds a pixel of both.
-template <int32_t kPixelBytes>
-__attribute__((always_inline)) inline void window_walk(__m256d& q, const WindowPlan& plan,
-                                                       WindowRounded<kPixelBytes>& a, WindowRounded<kPixelBytes>& b) {
-    const __m256d d = _mm256_broadcast_pd(&plan.step);
-    alignas(16) int32_t lowest[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lowest),
-                    _mm_srai_epi32(_mm256_cvttpd_epi32(_mm256_add_pd(q, _mm256_broadcast_pd(&plan.lowest))), 14));
-    a.column = lowest[0], a.row = lowest[1], b.column = lowest[2], b.row = lowest[3];
-    for (int k = 0; k < (kPixelBytes == 1 ? 4 : 2); ++k) {
-        const __m256d first = q, second = _mm256_add_pd(first, d);
-        q = _mm256_add_pd(second, d);
-        const __m128i r0 = _mm256_cvtpd_epi32(first), r1 = _mm256_cvtpd_epi32(second);
-        a.r[k] = _mm_unpacklo_epi64(r0, r1);
-        b.r[k] = _mm_unpackhi_epi64(r0, r1);
-    }
-}
-#endif
 
 // The first pass for one group from its rounded positions: the cells and
 // weights, and where the windows start: a column before the group's lowest
@@ -355,7 +337,7 @@ __attribute__((always_inline)) inline void window_plan_group(const unsigned char
         g.wx[0] = a.wx, g.wy[0] = a.wy;
         if (window_offsets_fit(v, plan.one_row)) {
             g.fetch = WindowFetch::one_row;
-            g.pick[0] = window_pick_base(v);
+            g.pick[0] = window_pick_base(v), g.below[0] = _mm_setzero_si128();
         } else if (window_offsets_fit(v, plan.two_rows)) {
             g.fetch = WindowFetch::two_rows;
             g.pick[0] = window_pick_base(v), g.below[0] = window_below(v);
@@ -447,18 +429,28 @@ struct WindowSpan {
     bool more;
 };
 
-// The second pass over n planned groups of span s.
+// Every whole group of a span, each planned one group ahead of fetching
+// it: the plan's long chain from the walk to the window addresses then
+// overlaps the fetches of the group before, and neither waits for the other.
 template <int32_t kPixelBytes>
-inline void window_run_groups(const unsigned char* src, ptrdiff_t step, const WindowGroup<kPixelBytes>* planned,
-                              int32_t n, WindowSpan<kPixelBytes>& s, const WindowPlan& plan) {
+inline void window_groups(const unsigned char* src, ptrdiff_t step, WindowSpan<kPixelBytes>& s,
+                          const WindowPlan& plan) {
+    if (s.groups <= 0) return;
+    __m128d q = s.q;
     unsigned char* to = s.to;
-    for (int32_t k = 0; k < n; ++k) {
-        const __m128i bytes = window_run_group<kPixelBytes>(src, step, planned[k], plan);
+    WindowGroup<kPixelBytes> current;
+    window_plan_group<kPixelBytes>(src, step, window_walk<kPixelBytes>(q, plan), plan, current);
+    for (int64_t k = s.groups; k > 0; --k) {
+        WindowGroup<kPixelBytes> next;
+        if (k > 1) window_plan_group<kPixelBytes>(src, step, window_walk<kPixelBytes>(q, plan), plan, next);
+        const __m128i bytes = window_run_group<kPixelBytes>(src, step, current, plan);
         if constexpr (kPixelBytes == 1) {
             _mm_storel_epi64(reinterpret_cast<__m128i*>(to), bytes);
             to += 8;
         } else {
-            if (k + 1 < n || s.groups > n || s.more) {
+            // With two pixels or more after the group, 16 bytes: the next
+            // group or the rest writes the last four again.
+            if (k > 1 || s.more) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
             } else {
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(to), bytes);
@@ -467,65 +459,9 @@ inline void window_run_groups(const unsigned char* src, ptrdiff_t step, const Wi
             }
             to += 12;
         }
+        current = next;
     }
-    s.to = to;
-    s.groups -= n;
-}
-
-// Every whole group of one span, or of two side by side (their walks are
-// independent chains of additions, which the processor overlaps), planned
-// a few groups ahead of fetching them.
-template <int32_t kPixelBytes>
-inline void window_groups(const unsigned char* src, ptrdiff_t step, WindowSpan<kPixelBytes>& s,
-                          const WindowPlan& plan) {
-    WindowGroup<kPixelBytes> planned[kWindowPlanned];
-    while (s.groups > 0) {
-        const int32_t n = s.groups < kWindowPlanned ? static_cast<int32_t>(s.groups) : kWindowPlanned;
-        __m128d q = s.q;
-        for (int32_t k = 0; k < n; ++k) {
-            window_plan_group<kPixelBytes>(src, step, window_walk<kPixelBytes>(q, plan), plan, planned[k]);
-        }
-        s.q = q;
-        window_run_groups<kPixelBytes>(src, step, planned, n, s, plan);
-    }
-}
-
-template <int32_t kPixelBytes>
-inline void window_groups(const unsigned char* src, ptrdiff_t step, WindowSpan<kPixelBytes>& a,
-                          WindowSpan<kPixelBytes>& b, const WindowPlan& plan) {
-    WindowGroup<kPixelBytes> planned_a[kWindowPlanned], planned_b[kWindowPlanned];
-    while (a.groups > 0 && b.groups > 0) {
-        const int64_t both = a.groups < b.groups ? a.groups : b.groups;
-        const int32_t n = both < kWindowPlanned ? static_cast<int32_t>(both) : kWindowPlanned;
-        bool walked = false;
-#if defined(__AVX__)
-        // 1ch groups gain from walking both spans in one register; 3ch
-        // groups, with twice the work per position after the walk, do not.
-        if constexpr (kPixelBytes == 1) {
-            __m256d q = _mm256_insertf128_pd(_mm256_castpd128_pd256(a.q), b.q, 1);
-            for (int32_t k = 0; k < n; ++k) {
-                WindowRounded<kPixelBytes> ra, rb;
-                window_walk<kPixelBytes>(q, plan, ra, rb);
-                window_plan_group<kPixelBytes>(src, step, ra, plan, planned_a[k]);
-                window_plan_group<kPixelBytes>(src, step, rb, plan, planned_b[k]);
-            }
-            a.q = _mm256_castpd256_pd128(q), b.q = _mm256_extractf128_pd(q, 1);
-            walked = true;
-        }
-#endif
-        if (!walked) {
-            __m128d qa = a.q, qb = b.q;
-            for (int32_t k = 0; k < n; ++k) {
-                window_plan_group<kPixelBytes>(src, step, window_walk<kPixelBytes>(qa, plan), plan, planned_a[k]);
-                window_plan_group<kPixelBytes>(src, step, window_walk<kPixelBytes>(qb, plan), plan, planned_b[k]);
-            }
-            a.q = qa, b.q = qb;
-        }
-        window_run_groups<kPixelBytes>(src, step, planned_a, n, a, plan);
-        window_run_groups<kPixelBytes>(src, step, planned_b, n, b, plan);
-    }
-    window_groups(src, step, a, plan);
-    window_groups(src, step, b, plan);
+    s.q = q, s.to = to, s.groups = 0;
 }
 
 QMV_BUILD_END
