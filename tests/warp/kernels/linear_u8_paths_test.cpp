@@ -11,15 +11,16 @@
 #include <random>
 #include <vector>
 
-#include "tests/support/builds.h"
+#include "tests/support/fixtures.h"
 #include "tests/warp/kernels/kernel_calls.h"
+#include "tests/warp/warp_image.h"
 
 namespace qmv {
 namespace {
 
-using testing::runnable_builds;
+using testing::RowOrder;
 using testing::SpanRows;
-using testing::TestImage;
+using testing::WarpImage;
 
 // Cell and Q14 weight of one axis, the scalar rule.
 void reference_axis(double s, int32_t last, int32_t* cell, int32_t* weight) {
@@ -35,7 +36,7 @@ void reference_axis(double s, int32_t last, int32_t* cell, int32_t* weight) {
 
 // The destination as the rule writes it: `expected` holds the pixels
 // outside the spans as they were.
-void reference_rows(const TestImage& src, TestImage& expected, const SpanRows& rows, const AffineCoeffs& m) {
+void reference_rows(const WarpImage& src, WarpImage& expected, const SpanRows& rows, const AffineCoeffs& m) {
     double base_x = rows.yFirst * m.c1 + m.c2, base_y = rows.yFirst * m.c4 + m.c5;
     for (size_t r = 0; r < rows.spans.size(); ++r, base_x += m.c1, base_y += m.c4) {
         const WarpRowSpan span = rows.spans[r];
@@ -46,12 +47,14 @@ void reference_rows(const TestImage& src, TestImage& expected, const SpanRows& r
             reference_axis(sx, src.width - 1, &ix, &wx);
             reference_axis(sy, src.height - 1, &iy, &wy);
             for (int32_t c = 0; c < src.channels; ++c) {
-                const int32_t p00 = static_cast<int32_t>(src.get(c, ix, iy)), p01 = static_cast<int32_t>(src.get(c, ix + 1, iy));
+                const int32_t p00 = static_cast<int32_t>(src.get(c, ix, iy));
+                const int32_t p01 = static_cast<int32_t>(src.get(c, ix + 1, iy));
                 const int32_t p10 = static_cast<int32_t>(src.get(c, ix, iy + 1));
                 const int32_t p11 = static_cast<int32_t>(src.get(c, ix + 1, iy + 1));
                 const int32_t top = (p00 * (16384 - wx) + p01 * wx) >> 8;
                 const int32_t bottom = (p10 * (16384 - wx) + p11 * wx) >> 8;
-                expected.set(c, x, rows.yFirst + static_cast<int32_t>(r), (top * (16384 - wy) + bottom * wy + 0x80000) >> 20);
+                expected.set(c, x, rows.yFirst + static_cast<int32_t>(r),
+                             (top * (16384 - wy) + bottom * wy + 0x80000) >> 20);
             }
         }
     }
@@ -72,6 +75,7 @@ enum class SpanKind { inside, inside_exactly, whole_rows, pieces };
 
 struct Trial {
     int32_t sw, sh, dw, dh, y_first;
+    RowOrder order;  // of the source rows
     AffineCoeffs map;
     SpanRows rows;
 };
@@ -86,6 +90,7 @@ Trial random_trial(std::mt19937& rng, MapKind kind, SpanKind spans) {
     t.dw = 1 + static_cast<int32_t>(rng() % (t.sw + 20));
     t.dh = 1 + static_cast<int32_t>(rng() % 14);
     t.y_first = static_cast<int32_t>(rng() % 3);
+    t.order = rng() % 4 == 0 ? RowOrder::bottom_up : RowOrder::top_down;
     const double sign = rng() % 2 ? 1.0 : -1.0;
     auto turn = [&](double degrees, double scale) {
         return testing::turn_about_centre(degrees, scale, t.sw, t.sh, t.dw, t.dh + t.y_first);
@@ -141,11 +146,28 @@ Trial random_trial(std::mt19937& rng, MapKind kind, SpanKind spans) {
     return t;
 }
 
-// Random maps and spans of every kind, both layouts, every build: every
-// destination byte as the rule gives it, and nothing outside the spans
-// touched. The sources have no padding, so the sanitizer build sees any
-// read past the last row.
-TEST(LinearU8Paths, EveryBuildGivesThePerPixelRuleOnRandomMaps) {
+class LinearU8Paths : public testing::PerBuild {};
+QMV_INSTANTIATE_PER_BUILD(LinearU8Paths);
+
+// The source of a trial, samples from `seed`, no padding (the sanitizer
+// build sees any read past the last row), and the destination as the rule
+// leaves it, bytes outside the spans as they were.
+struct TrialImages {
+    WarpImage src, expected;
+    TrialImages(const Trial& t, int32_t layout, unsigned seed)
+        : src(make_pixel_format(type_u8, layout), t.sw, t.sh, 0, 0, t.order),
+          expected(testing::kernel_image(type_u8, layout, t.dw, t.y_first + t.dh, 0x5A, 5)) {
+        src.fill([&](int32_t k, int32_t x, int32_t y) {
+            return static_cast<double>((static_cast<unsigned>(x * 7919 + y * 104729 + k * 31) * 2654435761u ^ seed) >>
+                                       24);
+        });
+        reference_rows(src, expected, t.rows, t.map);
+    }
+};
+
+// Random maps and spans of every kind, both layouts: every destination byte
+// as the rule gives it, and nothing outside the spans touched.
+TEST_P(LinearU8Paths, GiveThePerPixelRuleOnRandomMaps) {
     std::mt19937 rng(1405);
     const SpanKind span_kinds[] = {SpanKind::inside, SpanKind::inside_exactly, SpanKind::whole_rows, SpanKind::pieces};
     int trial_number = 0;
@@ -155,22 +177,15 @@ TEST(LinearU8Paths, EveryBuildGivesThePerPixelRuleOnRandomMaps) {
                 const Trial t = random_trial(rng, kind, spans);
                 ++trial_number;
                 for (int32_t layout : {layout_1ch, layout_3ch}) {
-                    TestImage src(type_u8, layout, t.sw, t.sh, 0, 0);
-                    const unsigned seed = rng();
-                    src.fill([&](int32_t c, int32_t i, int32_t j) {
-                        return static_cast<double>((static_cast<unsigned>(i * 7919 + j * 104729 + c * 31) * 2654435761u ^ seed) >> 24);
-                    });
-                    TestImage expected(type_u8, layout, t.dw, t.y_first + t.dh, 0x5A, 5);
-                    reference_rows(src, expected, t.rows, t.map);
-                    for (const auto& build : runnable_builds()) {
-                        TestImage got(type_u8, layout, t.dw, t.y_first + t.dh, 0x5A, 5);
-                        testing::run_kernel(testing::table_kernel(build.index, type_u8, layout, linear), src, got,
-                                            t.rows, t.map);
-                        ASSERT_TRUE(got.same_bytes(expected))
-                            << build.name << " " << testing::layout_name(layout) << " trial " << trial_number
-                            << " map kind " << static_cast<int>(kind) << " spans " << static_cast<int>(spans)
-                            << " source " << t.sw << "x" << t.sh << " destination " << t.dw << "x" << t.dh;
-                    }
+                    TrialImages images(t, layout, static_cast<unsigned>(rng()));
+                    WarpImage got = testing::kernel_image(type_u8, layout, t.dw, t.y_first + t.dh, 0x5A, 5);
+                    testing::run_kernel(testing::table_kernel(build.index, type_u8, layout, linear), images.src, got,
+                                        t.rows, t.map);
+                    ASSERT_TRUE(got.same_bytes(images.expected))
+                        << testing::layout_name(layout) << " trial " << trial_number << " map kind "
+                        << static_cast<int>(kind) << " spans " << static_cast<int>(spans) << " source " << t.sw
+                        << "x" << t.sh << (t.order == RowOrder::bottom_up ? " bottom-up" : "") << " destination "
+                        << t.dw << "x" << t.dh;
                 }
             }
         }
@@ -180,7 +195,7 @@ TEST(LinearU8Paths, EveryBuildGivesThePerPixelRuleOnRandomMaps) {
 // A page-sized turn by 3.5 degrees either way, the case the page rotation
 // makes: long spans whose groups cross source rows, start near column 0
 // and end near the last column.
-TEST(LinearU8Paths, PageTurnsGiveThePerPixelRule) {
+TEST_P(LinearU8Paths, GiveThePerPixelRuleOnPageTurns) {
     for (double degrees : {3.5, -3.5, 176.5}) {
         const int32_t sw = 211, sh = 157;
         const double a = degrees * 3.14159265358979323846 / 180;
@@ -190,15 +205,13 @@ TEST(LinearU8Paths, PageTurnsGiveThePerPixelRule) {
         const SpanRows rows = testing::spans_inside(m, dw, dh, sw - 1, sh - 1, 0.0);
         for (int32_t layout : {layout_1ch, layout_3ch}) {
             SCOPED_TRACE(testing::layout_name(layout));
-            TestImage src(type_u8, layout, sw, sh, 0, 0);
-            src.fill([](int32_t c, int32_t i, int32_t j) { return static_cast<double>((i * i * 7 + j * 13 + c * 101) % 256); });
-            TestImage expected(type_u8, layout, dw, dh, 0xFF, 0);
+            WarpImage src(make_pixel_format(type_u8, layout), sw, sh, 0);
+            src.fill([](int32_t k, int32_t x, int32_t y) { return static_cast<double>((x * x * 7 + y * 13 + k * 101) % 256); });
+            WarpImage expected = testing::kernel_image(type_u8, layout, dw, dh, 0xFF, 0);
             reference_rows(src, expected, rows, m);
-            for (const auto& build : runnable_builds()) {
-                TestImage got(type_u8, layout, dw, dh, 0xFF, 0);
-                testing::run_kernel(testing::table_kernel(build.index, type_u8, layout, linear), src, got, rows, m);
-                EXPECT_TRUE(got.same_bytes(expected)) << build.name << " " << degrees;
-            }
+            WarpImage got = testing::kernel_image(type_u8, layout, dw, dh, 0xFF, 0);
+            testing::run_kernel(testing::table_kernel(build.index, type_u8, layout, linear), src, got, rows, m);
+            EXPECT_TRUE(got.same_bytes(expected)) << degrees;
         }
     }
 }
