@@ -21,6 +21,7 @@
 #include "warp/contract.h"
 #include "warp/kernels/linear_u8_pixels.h"
 #include "warp/kernels/linear_u8_windows.h"
+#include "warp/row_walk.h"
 
 QMV_BUILD_BEGIN
 
@@ -56,29 +57,30 @@ void linear_u8_rows(const void* src, void* dst, int32_t srcStep, int32_t dstStep
                                   _mm_setr_epi32(limits.xMax, limits.yMax, limits.xMax, limits.yMax),
                                   _mm_setr_epi32(limits.xMax - 2, INT32_MAX, limits.xMax - 2, INT32_MAX)};
     const AffineCoeffs m = *inverse;
-    const __m128d along = _mm_setr_pd(m.c0, m.c3), down = _mm_setr_pd(m.c1, m.c4);
+    const __m128d along = _mm_setr_pd(m.c0, m.c3);
 #if defined(__SSSE3__)
     const WindowPlan plan = window_plan<kPixelBytes>(limits, m.c0, m.c3);
     const bool windows = window_image_fits(limits) && plan.window_end >= 0;
 #endif
-    __m128d base = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(static_cast<double>(yFirst)), down), _mm_setr_pd(m.c2, m.c5));
+    RowBases base(m, yFirst);
     const int64_t rows = static_cast<int64_t>(yLast) - yFirst + 1;
     for (int64_t i = 0; i < rows; ++i) {
         const WarpRowSpan span = spans[i];
         if (span.last >= span.first) {
-            const __m128d p = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(static_cast<double>(span.first)), along), base);
+            const SpanStart start = span_start<false>(m, base, span.first, 0.0);
+            const __m128d p = _mm_setr_pd(start.x, start.y);
             unsigned char* const to = row + static_cast<ptrdiff_t>(span.first) * kPixelBytes;
             const int64_t count = static_cast<int64_t>(span.last) - span.first + 1;
             bool done = false;
 #if defined(__SSSE3__)
-            if (windows && window_span_inside(_mm_mul_pd(p, _mm_set1_pd(kWindowScale)), count, plan)) {
+            if (windows && window_span_inside(start, count, plan)) {
                 linear_u8_window_span<kPixelBytes>(source, step, to, p, count, plan, along, lanes);
                 done = true;
             }
 #endif
             if (!done) linear_u8_pixel_row<kPixelBytes>(source, step, to, p, along, count, lanes);
         }
-        base = _mm_add_pd(base, down);
+        base.next();
         row += dstStep;
     }
 }

@@ -20,8 +20,8 @@
 // bit; and the plain position is the scaled one times 2^-14 again.
 //
 // Cells and weights. The path takes only spans whose positions all lie in
-// [0, 16384 last - 1] on both axes, last the last column or row (known from
-// a span's two ends: the walk is monotone). For such a position q = 16384 s,
+// [0, last - 2^-14] on both axes, last the last column or row (known from a
+// span's two ends: the walk is monotone). For such a position q = 16384 s,
 // r = rint(q) (cvtpd2dq, ties to even) is 16384 ix + rint(16384 (s - ix))
 // with ix = trunc(s): 16384 ix is even, so the sum rounds as its fraction
 // part does. The cell is r >> 14 and the weight r & 0x3fff, except that a
@@ -72,6 +72,7 @@
 
 #include "warp/contract.h"
 #include "warp/kernels/linear_u8_pixels.h"
+#include "warp/row_walk.h"
 
 QMV_BUILD_BEGIN
 
@@ -88,7 +89,8 @@ constexpr ptrdiff_t kWindowPrefetchRows = 4;
 // Everything a group needs that stays the same for a whole call.
 struct WindowPlan {
     __m128d step;       // the map's (c0, c3) times 2^14
-    __m128d inside;     // (xMax, yMax) * 2^14 - 1: the largest position the path takes
+    double c0, c3;      // the map's step
+    double x_inside, y_inside;  // xMax - 2^-14, yMax - 2^-14: the largest position the path takes
     __m128d lowest;     // from a group's first position to its lowest: 0, or the group's walk
     __m128i one_row;    // the largest column (3ch: byte) offset, and row offset 0
     __m128i two_rows;   // the same with row offset 1
@@ -107,12 +109,14 @@ inline bool window_image_fits(SourceLimits limits) {
 template <int32_t kPixelBytes>
 inline WindowPlan window_plan(SourceLimits limits, double c0, double c3) {
     constexpr double kLastOfGroup = kPixelBytes == 1 ? 7.0 : 3.0;
-    const double x = limits.xMax * kWindowScale, y = limits.yMax * kWindowScale;
     const __m128d step = _mm_mul_pd(_mm_setr_pd(c0, c3), _mm_set1_pd(kWindowScale));
     const __m128d walked = _mm_mul_pd(step, _mm_set1_pd(kLastOfGroup));
     const uint32_t column_room = kPixelBytes == 1 ? 14 : 10;
     return {step,
-            _mm_setr_pd(x - 1.0, y - 1.0),
+            c0,
+            c3,
+            limits.xMax - 1.0 / kWindowScale,
+            limits.yMax - 1.0 / kWindowScale,
             _mm_min_pd(walked, _mm_setzero_pd()),
             _mm_set1_epi32(static_cast<int32_t>(column_room)),
             _mm_set1_epi32(static_cast<int32_t>(1u << 16 | column_room)),
@@ -123,22 +127,15 @@ inline WindowPlan window_plan(SourceLimits limits, double c0, double c3) {
             (limits.xMax + 1) * kPixelBytes - kWindowBytes};
 }
 
-// Whether every scaled position of a span of `count` pixels from q lies in
-// [0, inside] on both axes. The walk is monotone, so its two ends decide;
-// the last position is bounded by q + (count - 1) step plus a slack of
-// eight times the rounding the walk and this estimate can gather (each
-// addition errs by at most 2^-53 of a magnitude below |q| + count |step|).
-// False for a NaN or an infinity.
-inline bool window_span_inside(__m128d q, int64_t count, const WindowPlan& plan) {
-    const __m128d sign = _mm_set1_pd(-0.0);
-    const double n = static_cast<double>(count);
-    const __m128d end = _mm_add_pd(q, _mm_mul_pd(_mm_set1_pd(n - 1.0), plan.step));
-    const __m128d reach = _mm_add_pd(
-        _mm_add_pd(_mm_andnot_pd(sign, q), _mm_mul_pd(_mm_set1_pd(n), _mm_andnot_pd(sign, plan.step))),
-        _mm_set1_pd(1.0));
-    const __m128d slack = _mm_mul_pd(reach, _mm_set1_pd((n + 1.0) * 0x1p-50));
-    const __m128d low = _mm_min_pd(_mm_sub_pd(end, slack), q), high = _mm_max_pd(_mm_add_pd(end, slack), q);
-    return _mm_movemask_pd(_mm_and_pd(_mm_cmpge_pd(low, _mm_setzero_pd()), _mm_cmple_pd(high, plan.inside))) == 3;
+// Whether every position of a span of `count` pixels from `start` lies in
+// [0, last - 2^-14] on both axes: the walk is monotone, so its first
+// position and the bounds of its last one decide. False for a NaN or an
+// infinity.
+inline bool window_span_inside(SpanStart start, int64_t count, const WindowPlan& plan) {
+    const WalkBounds x = walked_position_bounds(start.x, plan.c0, count - 1);
+    const WalkBounds y = walked_position_bounds(start.y, plan.c3, count - 1);
+    return start.x >= 0.0 && x.low >= 0.0 && start.x <= plan.x_inside && x.high <= plan.x_inside &&
+           start.y >= 0.0 && y.low >= 0.0 && start.y <= plan.y_inside && y.high <= plan.y_inside;
 }
 
 // The 32-bit lanes of b where mask has them set (0xffffffff), else of a.
