@@ -270,8 +270,9 @@ __attribute__((always_inline)) inline WindowRounded<kPixelBytes> window_walk(__m
     const __m128d d = plan.step;
     WindowRounded<kPixelBytes> w;
     const __m128d lowest = _mm_add_pd(q, plan.lowest);
-    w.column = _mm_cvttsd_si32(lowest) >> 14;
-    w.row = _mm_cvttsd_si32(_mm_unpackhi_pd(lowest, lowest)) >> 14;
+    const __m128i t = _mm_srai_epi32(_mm_cvttpd_epi32(lowest), 14);
+    w.column = _mm_cvtsi128_si32(t);
+    w.row = _mm_cvtsi128_si32(_mm_shuffle_epi32(t, 1));
     for (int k = 0; k < (kPixelBytes == 1 ? 4 : 2); ++k) {
         const __m128d first = q, second = _mm_add_pd(first, d);
         q = _mm_add_pd(second, d);
