@@ -83,15 +83,16 @@ constexpr double kWindowScale = 16384.0;
 constexpr int32_t kWindowMaxLast = 32767;
 // Bytes of one row window.
 constexpr int32_t kWindowBytes = 16;
-// How many source rows below a group's windows the first pass prefetches.
+// How many source rows below a group's windows its plan prefetches.
 constexpr ptrdiff_t kWindowPrefetchRows = 4;
 
 // Everything a group needs that stays the same for a whole call.
 struct WindowPlan {
     __m128d step;       // the map's (c0, c3) times 2^14
     double c0, c3;      // the map's step
-    double x_inside, y_inside;  // xMax - 2^-14, yMax - 2^-14: the largest position the path takes
-    __m128d lowest;     // from a group's first position to its lowest: 0, or the group's walk
+    double x_inside;    // xMax - 2^-14: the largest position the path takes
+    double y_inside;    // yMax - 2^-14
+    __m128d lowest;     // from a group's first scaled position to its lowest: 0, or the group's walk
     __m128i one_row;    // the largest column (3ch: byte) offset, and row offset 0
     __m128i two_rows;   // the same with row offset 1
     __m128i round;      // 2^19 in every int32 lane: the second pass's rounding
@@ -219,10 +220,11 @@ inline bool window_offsets_fit(__m128i v, __m128i u, __m128i room) {
     return window_all_zero(_mm_or_si128(_mm_subs_epu16(v, room), _mm_subs_epu16(u, room)));
 }
 
-// From v, the (column offset, row offset) int16 pairs of four pixels:
-// each lane's column offset in the two low bytes of its 16-bit halves,
-// zero bytes between (window_plus then adds the samples' places), and the
-// negated row offsets (0 or 0xff) in all four bytes of each lane.
+// From v, the (column offset, row offset) int16 pairs of four pixels: the
+// pick base, each lane's column offset in the low byte of both its 16-bit
+// halves and zero bytes between (window_plus then adds the samples'
+// places); and the row selects, each lane's row offset negated (0 or 0xff)
+// in all four of its bytes.
 inline __m128i window_pick_base(__m128i v) {
     constexpr char z = -1;
     return _mm_shuffle_epi8(v, _mm_setr_epi8(0, z, 0, z, 4, z, 4, z, 8, z, 8, z, 12, z, 12, z));
@@ -241,10 +243,9 @@ inline __m128i window_plus(int first, int apart) {
 // How a planned group fetches its samples.
 enum class WindowFetch : int32_t { one_row, two_rows, pixels };
 
-// A group as the first pass leaves it for the second: where its windows
-// start, and per four pixels the pick base and row selects (or, for
-// fetch == pixels, the cells: c01 in pick, c23 in below) and the weight
-// pairs.
+// A group's plan: where its windows start, how it fetches, and per four
+// pixels the pick base and row selects (or, when it fetches pixel by pixel,
+// the cells: c01 in pick, c23 in below) and the weight pairs.
 template <int32_t kPixelBytes>
 struct WindowGroup {
     static constexpr int kQuads = kPixelBytes == 1 ? 2 : 1;
@@ -253,7 +254,6 @@ struct WindowGroup {
     ptrdiff_t third;  // 1ch: from the first window to the third
     WindowFetch fetch;
 };
-
 
 // A group's positions after the walk: rint of each scaled position as
 // (x, y) int32 pairs, two pixels per register in pixel order, and trunc of
@@ -281,8 +281,7 @@ __attribute__((always_inline)) inline WindowRounded<kPixelBytes> window_walk(__m
     return w;
 }
 
-
-// The first pass for one group from its rounded positions: the cells and
+// The plan of one group from its rounded positions: the cells and
 // weights, and where the windows start: a column before the group's lowest
 // cell (1ch) or at it (3ch), earlier near the row's end, on its lowest row.
 // The span lies inside the image, so the lowest position is at least 0 up
@@ -365,8 +364,8 @@ inline __m128i window_pixels4(const unsigned char* src, ptrdiff_t step, __m128i 
     }
 }
 
-// The second pass for one group: its pixels as 8 bytes (1ch) or 12 bytes
-// (3ch) in the low bytes.
+// One group's pixels from its plan, as 8 bytes (1ch) or 12 bytes (3ch) in
+// the low bytes.
 template <int32_t kPixelBytes>
 __attribute__((always_inline)) inline __m128i window_run_group(const unsigned char* src, ptrdiff_t step,
                                                                const WindowGroup<kPixelBytes>& g,
