@@ -14,6 +14,14 @@ namespace qmv {
 namespace {
 
 constexpr uint8_t kWhite = 0xFF;
+constexpr double kPi = 3.141592653589793;
+// How far inside the source a position must lie for its pixel to be one the
+// rotation certainly writes: far more than the rounding of the engine's
+// quadrilateral and spans, and more than its column tolerance.
+constexpr double kSureInside = 2.0;
+// A row slope below this is taken as flat: the bound is then the whole row
+// or none of it.
+constexpr double kFlatSlope = 1e-9;
 constexpr int32_t kRotationInterpolation = static_cast<int32_t>(smooth_edges | linear);
 
 // The 0-degree copy with its rows packed to (bpp / 8) * width bytes, moved
@@ -51,9 +59,13 @@ HGLOBAL rotate_other_angle(BitmapDesc* destination, const BitmapDesc* source, in
                                         source->bpp, stride, BlockFill::as_is);
     if (!block) return nullptr;
 
-    memset(turned.data, kWhite, static_cast<size_t>(turned.size));
     // The gradient is defined for 3-byte pixels; other pages stay on white.
-    if (mode == kModeGradient && source->bpp == 24) fill_vertical_gradient(source, &turned);
+    if (mode == kModeGradient && source->bpp == 24) {
+        memset(turned.data, kWhite, static_cast<size_t>(turned.size));
+        fill_vertical_gradient(source, &turned);
+    } else {
+        lay_white_around_turned_page(source, &turned, a, expand ? 1 : 0);
+    }
 
     if (rotate_color_image(source, &turned, a, expand ? 1 : 0) != 0) {
         GlobalUnlock(block);
@@ -104,32 +116,89 @@ HGLOBAL rotate_image(BitmapDesc* destination, const BitmapDesc* source, const Ro
     return rotate_other_angle(destination, source, request->mode, a, keep_padding != 0);
 }
 
-int32_t rotate_color_image(const BitmapDesc* source, BitmapDesc* destination, double angle, int32_t expand) {
+bool page_turn(const BitmapDesc* source, const BitmapDesc* destination, double angle, int32_t expand,
+               PageTurn* turn) {
     const double xcS = source->width * 0.5, ycS = source->height * 0.5;
     const double xcD = destination->width * 0.5, ycD = destination->height * 0.5;
-    const int32_t w = expand ? destination->width : source->width;
-    const int32_t h = expand ? destination->height : source->height;
+    turn->width = expand ? destination->width : source->width;
+    turn->height = expand ? destination->height : source->height;
 
     // The primitives turn counter-clockwise for positive angles, the page
     // interface clockwise.
-    const double p = angle > 180 ? -(angle - 360) : -angle;
+    turn->angle = angle > 180 ? -(angle - 360) : -angle;
 
     double xs = 0, ys = 0;
-    if (rotation_shift_dispatch(xcS, ycS, p, &xs, &ys) != status_ok) return -1;
+    if (rotation_shift_dispatch(xcS, ycS, turn->angle, &xs, &ys) != status_ok) return false;
     if (expand) {
         xs += xcD - xcS;
         ys += ycD - ycS;
     }
+    turn->x_shift = xs;
+    turn->y_shift = ys;
+    return true;
+}
 
+void lay_white_around_turned_page(const BitmapDesc* source, BitmapDesc* destination, double angle, int32_t expand) {
+    const int32_t pixel_bytes = destination->bpp / 8;
+    const int64_t stride = destination->stride;
+    PageTurn turn;
+    const bool known = page_turn(source, destination, angle, expand, &turn);
+    // The map from a destination pixel to its source position: the inverse
+    // of the primitives' x' = x c + y s + xShift, y' = -x s + y c + yShift.
+    const double r = turn.angle * (kPi / 180.0);
+    const double c = cos(r), s = sin(r);
+    const double low = kSureInside, x_high = (source->width - 1) - kSureInside,
+                 y_high = (source->height - 1) - kSureInside;
+    for (int32_t y = 0; y < destination->height; ++y) {
+        uint8_t* const row = destination->data + y * stride;
+        // Columns [first, last] of this row whose source positions lie
+        // kSureInside or more inside the source: x(X) = c X + bx and
+        // y(X) = s X + by, each bounded on both sides.
+        double first = 0.0, last = turn.width - 1.0;
+        const double dy = y - turn.y_shift;
+        const double bx = -c * turn.x_shift - s * dy, by = -s * turn.x_shift + c * dy;
+        auto keep_between = [&](double a, double b, double lo, double hi) {
+            if (!(lo <= hi)) {
+                last = -1.0;
+            } else if (fabs(a) < kFlatSlope) {
+                if (!(b >= lo && b <= hi)) last = -1.0;
+            } else {
+                const double u = (lo - b) / a, v = (hi - b) / a;
+                first = fmax(first, fmin(u, v));
+                last = fmin(last, fmax(u, v));
+            }
+        };
+        keep_between(c, bx, low, x_high);
+        keep_between(s, by, low, y_high);
+        int64_t from = 0, to = -1;
+        if (known && y < turn.height && first <= last) {
+            from = static_cast<int64_t>(ceil(first));
+            to = static_cast<int64_t>(floor(last));
+        }
+        if (from > to) {
+            memset(row, kWhite, static_cast<size_t>(stride));
+            continue;
+        }
+        memset(row, kWhite, static_cast<size_t>(from * pixel_bytes));
+        const int64_t after = (to + 1) * pixel_bytes;
+        memset(row + after, kWhite, static_cast<size_t>(stride - after));
+    }
+}
+
+int32_t rotate_color_image(const BitmapDesc* source, BitmapDesc* destination, double angle, int32_t expand) {
+    PageTurn turn;
+    if (!page_turn(source, destination, angle, expand, &turn)) return -1;
     int32_t status;
     if (source->bpp == 8) {
         status = rotate_u8_1ch_dispatch(source->data, source->width, source->height, source->stride, 0, 0,
                                         source->width, source->height, destination->data, destination->stride,
-                                        0, 0, w, h, p, xs, ys, kRotationInterpolation);
+                                        0, 0, turn.width, turn.height, turn.angle, turn.x_shift, turn.y_shift,
+                                        kRotationInterpolation);
     } else if (source->bpp == 24) {
         status = rotate_u8_3ch_dispatch(source->data, source->width, source->height, source->stride, 0, 0,
                                         source->width, source->height, destination->data, destination->stride,
-                                        0, 0, w, h, p, xs, ys, kRotationInterpolation);
+                                        0, 0, turn.width, turn.height, turn.angle, turn.x_shift, turn.y_shift,
+                                        kRotationInterpolation);
     } else {
         return -1;
     }
