@@ -3,6 +3,9 @@
 // forward-warp benchmarks turn into its enlarged bounding box.
 //
 //   kA4Width, kA4Height, kA4Dpi   the page
+//   padded_row_bytes, a4_page_desc
+//                                a row's bytes as a bitmap stores it, and
+//                                the caller's description of the page
 //   set_megapixel_rate           "MP/s" from the megapixels of one iteration
 //   copy_each_iteration          the baseline: memcpy of the same bytes
 //   TurnedPage, run_forward_warp  a u8 page turned about its centre by one
@@ -18,6 +21,7 @@
 
 #include <vector>
 
+#include "include/qmvtilta.h"
 #include "tests/support/builds.h"
 #include "warp/contract.h"
 #include "warp/engine/affine_warp.h"
@@ -27,6 +31,28 @@ namespace qmv::bench {
 constexpr int32_t kA4Width = 2480;  // pixels at 300 dpi
 constexpr int32_t kA4Height = 3508;
 constexpr int32_t kA4Dpi = 300;
+
+// Bytes of a row of `width` pixels of `bpp` bits, padded to 4 bytes as a
+// device-independent bitmap stores it.
+inline int32_t padded_row_bytes(int32_t bpp, int32_t width) {
+    return static_cast<int32_t>((static_cast<int64_t>(bpp) * width + 31) / 32 * 4);
+}
+
+// An A4 page of `bpp` bits a pixel at 300 dpi, rows `stride` bytes apart,
+// as a caller describes it (the rectangle is the whole page).
+inline ImageDesc a4_page_desc(const uint8_t* pixels, int32_t bpp, int32_t stride) {
+    ImageDesc d{};
+    d.data = const_cast<uint8_t*>(pixels);
+    d.bpp = bpp;
+    d.width = kA4Width;
+    d.height = kA4Height;
+    d.stride = stride;
+    d.size = stride * kA4Height;
+    d.xres = d.yres = kA4Dpi;
+    d.right = kA4Width - 1;
+    d.bottom = kA4Height - 1;
+    return d;
+}
 
 inline void set_megapixel_rate(benchmark::State& state, double megapixels_per_iteration) {
     state.counters["MP/s"] = benchmark::Counter(megapixels_per_iteration * static_cast<double>(state.iterations()),

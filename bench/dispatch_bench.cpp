@@ -31,7 +31,7 @@ constexpr int32_t kRotationInterpolation = static_cast<int32_t>(qmv::smooth_edge
 struct Page {
     int32_t bpp, stride;
     std::vector<uint8_t> pixels;
-    explicit Page(int32_t bits) : bpp(bits), stride(((kWidth * bits + 31) / 32) * 4) {
+    explicit Page(int32_t bits) : bpp(bits), stride(qmv::bench::padded_row_bytes(bits, kWidth)) {
         pixels.resize(static_cast<size_t>(stride) * kHeight);
         uint32_t state = 12345;
         for (uint8_t& byte : pixels) {
@@ -39,19 +39,7 @@ struct Page {
             byte = static_cast<uint8_t>(state >> 24);
         }
     }
-    ImageDesc desc() {
-        ImageDesc d{};
-        d.data = pixels.data();
-        d.bpp = bpp;
-        d.width = kWidth;
-        d.height = kHeight;
-        d.stride = stride;
-        d.size = stride * kHeight;
-        d.xres = d.yres = qmv::bench::kA4Dpi;
-        d.right = kWidth - 1;
-        d.bottom = kHeight - 1;
-        return d;
-    }
+    ImageDesc desc() const { return qmv::bench::a4_page_desc(pixels.data(), bpp, stride); }
 };
 
 Page& page_of(int32_t bpp) {
@@ -126,7 +114,7 @@ void RotateRegion(benchmark::State& state) {
     const double r = angle / 180 * 3.141592653589793;
     const int32_t out_w = right_angle ? kHeight : static_cast<int32_t>(kWidth * fabs(cos(r)) + kHeight * fabs(sin(r)));
     const int32_t out_h = right_angle ? kWidth : static_cast<int32_t>(kHeight * fabs(cos(r)) + kWidth * fabs(sin(r)));
-    const int32_t out_stride = ((out_w * bpp + 31) / 32) * 4;
+    const int32_t out_stride = qmv::bench::padded_row_bytes(bpp, out_w);
     std::vector<uint8_t> out(static_cast<size_t>(out_stride) * out_h, 0xFF);
     double xs, ys;
     if (right_angle) {

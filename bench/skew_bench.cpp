@@ -40,26 +40,21 @@ struct Page {
 Page page_of_depth(int32_t bpp) {
     const BitPage& bits = a4_page();
     Page p;
-    p.desc.bpp = bpp;
-    p.desc.width = bits.width;
-    p.desc.height = bits.height;
-    p.desc.xres = p.desc.yres = qmv::bench::kA4Dpi;
+    const int32_t stride = bpp == 1 ? bits.stride : qmv::bench::padded_row_bytes(bpp, bits.width);
     if (bpp == 1) {
         p.pixels = bits.bits;
-        p.desc.stride = bits.stride;
     } else {
         const int32_t bytes = bpp / 8;
-        p.desc.stride = ((bits.width * bytes + 3) / 4) * 4;
-        p.pixels.assign(size_t(p.desc.stride) * bits.height, 0);
+        p.pixels.assign(size_t(stride) * bits.height, 0);
         for (int32_t y = 0; y < bits.height; ++y) {
-            uint8_t* row = p.pixels.data() + size_t(y) * p.desc.stride;
+            uint8_t* row = p.pixels.data() + size_t(y) * stride;
             for (int32_t x = 0; x < bits.width; ++x) {
                 const uint8_t v = bits.ink(x, y) ? 35 : 215;
                 for (int32_t k = 0; k < bytes; ++k) row[x * bytes + k] = uint8_t(v + 7 * k);
             }
         }
     }
-    p.desc.data = p.pixels.data();
+    p.desc = qmv::bench::a4_page_desc(p.pixels.data(), bpp, stride);
     return p;
 }
 

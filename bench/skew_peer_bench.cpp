@@ -33,7 +33,6 @@
 
 namespace {
 
-using qmv::bench::kA4Dpi;
 using qmv::bench::kA4Height;
 using qmv::bench::kA4Width;
 using qmv::testing::BitPage;
@@ -81,22 +80,16 @@ int32_t ink_around(const BitPage& p, int32_t x, int32_t y) {
 CallerPage caller_page(int32_t kind, int32_t bpp) {
     const BitPage& bits = text_page(kind);
     CallerPage c;
-    c.desc.bpp = bpp;
-    c.desc.bgr = 1;
-    c.desc.width = bits.width;
-    c.desc.height = bits.height;
-    c.desc.xres = c.desc.yres = kA4Dpi;
+    const int32_t stride = bpp == 1 ? bits.stride : qmv::bench::padded_row_bytes(bpp, bits.width);
     if (bpp == 1) {
         c.pixels = bits.bits;
-        c.desc.stride = bits.stride;
     } else {
         const int32_t bytes = bpp / 8;
-        c.desc.stride = ((bits.width * bytes + 3) / 4) * 4;
-        c.pixels.assign(size_t(c.desc.stride) * bits.height, 0);
+        c.pixels.assign(size_t(stride) * bits.height, 0);
         const int32_t paper[3] = {196, 222, 235}, ink[3] = {120, 40, 20};
         uint32_t seed = 1;
         for (int32_t y = 0; y < bits.height; ++y) {
-            uint8_t* row = c.pixels.data() + size_t(y) * c.desc.stride;
+            uint8_t* row = c.pixels.data() + size_t(y) * stride;
             for (int32_t x = 0; x < bits.width; ++x) {
                 const int32_t n = ink_around(bits, x, y);
                 seed = seed * 1103515245u + 12345u;
@@ -109,7 +102,8 @@ CallerPage caller_page(int32_t kind, int32_t bpp) {
             }
         }
     }
-    c.desc.data = c.pixels.data();
+    c.desc = qmv::bench::a4_page_desc(c.pixels.data(), bpp, stride);
+    c.desc.bgr = 1;
     return c;
 }
 

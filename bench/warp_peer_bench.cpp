@@ -76,6 +76,7 @@ namespace {
 
 using qmv::bench::CopyBuffers;
 using qmv::bench::CopyToNewBlock;
+using qmv::bench::padded_row_bytes;
 using qmv::bench::Sides;
 
 constexpr int32_t kWidth = qmv::bench::kA4Width, kHeight = qmv::bench::kA4Height;
@@ -89,8 +90,6 @@ constexpr uint8_t kWhite = 255;
 // page differently (another angle, direction or centre), not just rounded
 // differently.
 constexpr double kSameGeometryLimit = 4.0;
-
-int64_t padded_row_bytes(int32_t bpp, int32_t width) { return ((static_cast<int64_t>(bpp) * width + 31) / 32) * 4; }
 
 uint32_t mix(uint32_t x, uint32_t y) {
     uint32_t h = x * 0x9E3779B1u ^ (y + 0x7F4A7C15u) * 0x85EBCA77u;
@@ -107,8 +106,7 @@ struct ScanPage {
     int32_t bpp, channels, stride;
     std::vector<uint8_t> bytes;
 
-    explicit ScanPage(int32_t bits)
-        : bpp(bits), channels(bits / 8), stride(static_cast<int32_t>(padded_row_bytes(bits, kWidth))) {
+    explicit ScanPage(int32_t bits) : bpp(bits), channels(bits / 8), stride(padded_row_bytes(bits, kWidth)) {
         bytes.assign(static_cast<size_t>(stride) * kHeight, 0);
         for (int32_t y = 0; y < kHeight; ++y) {
             const bool line = y >= 150 && y < kHeight - 150 && (y % 50) < 28;
@@ -125,19 +123,7 @@ struct ScanPage {
         }
     }
 
-    ImageDesc desc() const {
-        ImageDesc d{};
-        d.data = const_cast<uint8_t*>(bytes.data());
-        d.bpp = bpp;
-        d.width = kWidth;
-        d.height = kHeight;
-        d.stride = stride;
-        d.size = stride * kHeight;
-        d.xres = d.yres = qmv::bench::kA4Dpi;
-        d.right = kWidth - 1;
-        d.bottom = kHeight - 1;
-        return d;
-    }
+    ImageDesc desc() const { return qmv::bench::a4_page_desc(bytes.data(), bpp, stride); }
 };
 
 const ScanPage& scan_page(int32_t bpp) {
@@ -151,7 +137,7 @@ struct BilevelPage {
     int32_t stride;
     std::vector<uint8_t> bytes;
 
-    BilevelPage() : stride(static_cast<int32_t>(padded_row_bytes(1, kWidth))) {
+    BilevelPage() : stride(padded_row_bytes(1, kWidth)) {
         bytes.assign(static_cast<size_t>(stride) * kHeight, 0);
         for (int32_t y = 150; y < kHeight - 150; ++y) {
             if (y % 50 >= 30) continue;
@@ -163,19 +149,7 @@ struct BilevelPage {
         }
     }
 
-    ImageDesc desc() const {
-        ImageDesc d{};
-        d.data = const_cast<uint8_t*>(bytes.data());
-        d.bpp = 1;
-        d.width = kWidth;
-        d.height = kHeight;
-        d.stride = stride;
-        d.size = stride * kHeight;
-        d.xres = d.yres = qmv::bench::kA4Dpi;
-        d.right = kWidth - 1;
-        d.bottom = kHeight - 1;
-        return d;
-    }
+    ImageDesc desc() const { return qmv::bench::a4_page_desc(bytes.data(), 1, stride); }
 };
 
 const BilevelPage& bilevel_page() {
@@ -220,6 +194,27 @@ void free_block(void* handle) {
     GlobalFree(handle);
 }
 
+// qmv_rotate_f of one page as this library's side of a case: `out` is the
+// new page of the last call, freed by the side's release.
+struct PageRotation {
+    ImageDesc source;
+    RotateParams request;
+    ImageDesc out{};
+    RotateResult result{};
+
+    PageRotation(const ImageDesc& page, float degrees, int32_t mode) : source(page), request{degrees, mode} {}
+    PageRotation(const PageRotation&) = delete;
+    PageRotation& operator=(const PageRotation&) = delete;
+
+    void take_side(Sides& s) {
+        s.ours = [this] {
+            result.handle = nullptr;
+            return qmv_rotate_f(&source, &request, &out, &result) == export_ok;
+        };
+        s.ours_release = [this] { free_block(result.handle); };
+    }
+};
+
 #if QMV_PEER_OPENCV
 // Mean absolute difference per sample of two images of `rows` rows of
 // `row_bytes` bytes.
@@ -251,6 +246,31 @@ int cv_interpolation(int32_t code) {
     }
 }
 
+// Both sides once, outside the timing, for the comparison: false, with the
+// case skipped, when the library refused the call.
+bool call_both_once(benchmark::State& state, const Sides& s) {
+    if (!s.ours()) {
+        state.SkipWithError("the library refused the call");
+        return false;
+    }
+    s.peer();
+    return true;
+}
+
+// Whether the peer turned the page as this library did, from the mean
+// difference per sample: within kSameGeometryLimit (counter mean_abs_diff),
+// or with `exact` none at all (counter same). The case is skipped if not.
+bool turned_alike(benchmark::State& state, double diff, bool exact) {
+    const bool alike = exact ? diff == 0 : diff <= kSameGeometryLimit;
+    if (exact) {
+        state.counters["same"] = alike;
+    } else {
+        state.counters["mean_abs_diff"] = diff;
+    }
+    if (!alike) state.SkipWithError("the peer turned the page differently");
+    return alike;
+}
+
 // cv::rotate's code for a turn counter-clockwise on the screen.
 int cv_rotate_code_ccw(int32_t degrees) {
     return degrees == 90 ? cv::ROTATE_90_COUNTERCLOCKWISE : degrees == 180 ? cv::ROTATE_180 : cv::ROTATE_90_CLOCKWISE;
@@ -262,20 +282,14 @@ int cv_rotate_code_ccw(int32_t degrees) {
 // qmv_rotate_f at 3.5 degrees vs warpAffine bilinear into a new image.
 void RotatePage(benchmark::State& state, int32_t bpp, int32_t mode) {
     const ScanPage& page = scan_page(bpp);
-    const ImageDesc source = page.desc();
-    const RotateParams request{kDegrees, mode};
-    ImageDesc out{};
-    RotateResult result{};
+    PageRotation rotation(page.desc(), kDegrees, mode);
     Sides s;
-    s.ours = [&] {
-        result.handle = nullptr;
-        return qmv_rotate_f(&source, &request, &out, &result) == export_ok;
-    };
-    s.ours_release = [&] { free_block(result.handle); };
+    rotation.take_side(s);
     int32_t out_w = kWidth, out_h = kHeight;
     if (mode == kModeEnlarged) driver_enlarged_size(kDegrees, &out_w, &out_h);
     s.megapixels = static_cast<double>(out_w) * out_h / 1e6;
 #if QMV_PEER_OPENCV
+    const ImageDesc& out = rotation.out;
     const cv::Mat src = page_mat(page);
     const cv::Mat map = forward_mat(page_turn(kDegrees, out_w, out_h).forward);
     cv::Mat made;
@@ -284,11 +298,7 @@ void RotatePage(benchmark::State& state, int32_t bpp, int32_t mode) {
                        cv::Scalar::all(kWhite));
     };
     s.peer_release = [&] { made.release(); };
-    if (!s.ours()) {
-        state.SkipWithError("the library refused the call");
-        return;
-    }
-    s.peer();
+    if (!call_both_once(state, s)) return;
     if (out.width != out_w || out.height != out_h) {
         s.ours_release();
         state.SkipWithError("the output size is not the driver's");
@@ -298,11 +308,7 @@ void RotatePage(benchmark::State& state, int32_t bpp, int32_t mode) {
                                       static_cast<ptrdiff_t>(made.step), out_h, out_w * page.channels);
     s.ours_release();
     s.peer_release();
-    state.counters["mean_abs_diff"] = diff;
-    if (diff > kSameGeometryLimit) {
-        state.SkipWithError("the peer turned the page differently");
-        return;
-    }
+    if (!turned_alike(state, diff, false)) return;
 #endif
     qmv::bench::run_sides(state, s);
 }
@@ -342,7 +348,7 @@ void Warp(benchmark::State& state, int build, int32_t bpp, int32_t interpolation
     int32_t out_w, out_h;
     driver_enlarged_size(kDegrees, &out_w, &out_h);
     const PageTurn turn = page_turn(kDegrees, out_w, out_h);
-    const int32_t out_step = static_cast<int32_t>(padded_row_bytes(bpp, out_w));
+    const int32_t out_step = padded_row_bytes(bpp, out_w);
     std::vector<uint8_t> dst(static_cast<size_t>(out_step) * out_h, kWhite);
     const auto rotate = region_entry(build, bpp);
     Sides s;
@@ -359,18 +365,10 @@ void Warp(benchmark::State& state, int build, int32_t bpp, int32_t interpolation
     s.peer = [&] {
         cv::warpAffine(src, made, map, cv::Size(out_w, out_h), cv_code, cv::BORDER_CONSTANT, cv::Scalar::all(kWhite));
     };
-    if (!s.ours()) {
-        state.SkipWithError("the library refused the call");
-        return;
-    }
-    s.peer();
+    if (!call_both_once(state, s)) return;
     const double diff = mean_abs_diff(dst.data(), out_step, made.data, static_cast<ptrdiff_t>(made.step), out_h,
                                       out_w * page.channels);
-    state.counters["mean_abs_diff"] = diff;
-    if (diff > kSameGeometryLimit) {
-        state.SkipWithError("the peer turned the page differently");
-        return;
-    }
+    if (!turned_alike(state, diff, false)) return;
 #endif
     qmv::bench::run_sides(state, s);
 }
@@ -378,16 +376,9 @@ void Warp(benchmark::State& state, int build, int32_t bpp, int32_t interpolation
 // qmv_rotate_f by a right angle (clockwise) vs cv::rotate into a new image.
 void TurnPage(benchmark::State& state, int32_t bpp, int32_t degrees) {
     const ScanPage& page = scan_page(bpp);
-    const ImageDesc source = page.desc();
-    const RotateParams request{static_cast<float>(degrees), kModeEnlarged};
-    ImageDesc out{};
-    RotateResult result{};
+    PageRotation rotation(page.desc(), static_cast<float>(degrees), kModeEnlarged);
     Sides s;
-    s.ours = [&] {
-        result.handle = nullptr;
-        return qmv_rotate_f(&source, &request, &out, &result) == export_ok;
-    };
-    s.ours_release = [&] { free_block(result.handle); };
+    rotation.take_side(s);
     const bool swaps = degrees != 180;
     const int32_t out_w = swaps ? kHeight : kWidth, out_h = swaps ? kWidth : kHeight;
     const size_t out_bytes = static_cast<size_t>(padded_row_bytes(bpp, out_w)) * out_h;
@@ -398,26 +389,20 @@ void TurnPage(benchmark::State& state, int32_t bpp, int32_t degrees) {
     s.new_copy_release = [&] { new_copy.free_block(); };
     s.megapixels = static_cast<double>(out_w) * out_h / 1e6;
 #if QMV_PEER_OPENCV
+    const ImageDesc& out = rotation.out;
     const cv::Mat src = page_mat(page);
     cv::Mat made;
     const int code = cv_rotate_code_ccw(360 - degrees);
     s.peer = [&] { cv::rotate(src, made, code); };
     s.peer_release = [&] { made.release(); };
-    if (!s.ours()) {
-        state.SkipWithError("the library refused the call");
-        return;
-    }
-    s.peer();
-    const bool same = out.width == made.cols && out.height == made.rows &&
-                      mean_abs_diff(static_cast<const uint8_t*>(out.data), out.stride, made.data,
-                                    static_cast<ptrdiff_t>(made.step), out_h, out_w * page.channels) == 0;
+    if (!call_both_once(state, s)) return;
+    const double diff = out.width != made.cols || out.height != made.rows
+                            ? HUGE_VAL
+                            : mean_abs_diff(static_cast<const uint8_t*>(out.data), out.stride, made.data,
+                                            static_cast<ptrdiff_t>(made.step), out_h, out_w * page.channels);
     s.ours_release();
     s.peer_release();
-    state.counters["same"] = same;
-    if (!same) {
-        state.SkipWithError("the peer turned the page differently");
-        return;
-    }
+    if (!turned_alike(state, diff, true)) return;
 #endif
     qmv::bench::run_sides(state, s);
 }
@@ -428,7 +413,7 @@ void TurnRegion(benchmark::State& state, int build, int32_t bpp, int32_t degrees
     const ScanPage& page = scan_page(bpp);
     const bool swaps = degrees != 180;
     const int32_t out_w = swaps ? kHeight : kWidth, out_h = swaps ? kWidth : kHeight;
-    const int32_t out_step = static_cast<int32_t>(padded_row_bytes(bpp, out_w));
+    const int32_t out_step = padded_row_bytes(bpp, out_w);
     std::vector<uint8_t> dst(static_cast<size_t>(out_step) * out_h, 0);
     // The shifts that put the turned page at the destination's origin.
     const double xs = degrees == 90 ? 0 : degrees == 180 ? kWidth - 1 : kHeight - 1;
@@ -447,18 +432,10 @@ void TurnRegion(benchmark::State& state, int build, int32_t bpp, int32_t degrees
     cv::Mat made(out_h, out_w, CV_8UC(page.channels));
     const int code = cv_rotate_code_ccw(degrees);
     s.peer = [&] { cv::rotate(src, made, code); };
-    if (!s.ours()) {
-        state.SkipWithError("the library refused the call");
-        return;
-    }
-    s.peer();
-    const bool same = mean_abs_diff(dst.data(), out_step, made.data, static_cast<ptrdiff_t>(made.step), out_h,
-                                    out_w * page.channels) == 0;
-    state.counters["same"] = same;
-    if (!same) {
-        state.SkipWithError("the peer turned the page differently");
-        return;
-    }
+    if (!call_both_once(state, s)) return;
+    const double diff = mean_abs_diff(dst.data(), out_step, made.data, static_cast<ptrdiff_t>(made.step), out_h,
+                                      out_w * page.channels);
+    if (!turned_alike(state, diff, true)) return;
 #endif
     qmv::bench::run_sides(state, s);
 }
@@ -506,17 +483,11 @@ bool same_bits(const ImageDesc& out, PIX* pix) {
 // or pixRotateOrth (peer: 0 shear, 1 sampling, 2 right angle).
 void Bilevel(benchmark::State& state, int32_t degrees_tenths, int peer_kind) {
     const BilevelPage& page = bilevel_page();
-    const ImageDesc source = page.desc();
     const float degrees = static_cast<float>(degrees_tenths) / 10.0f;
-    const RotateParams request{degrees, kModeEnlarged};
-    ImageDesc out{};
-    RotateResult result{};
+    PageRotation rotation(page.desc(), degrees, kModeEnlarged);
+    const ImageDesc& out = rotation.out;
     Sides s;
-    s.ours = [&] {
-        result.handle = nullptr;
-        return qmv_rotate_f(&source, &request, &out, &result) == export_ok;
-    };
-    s.ours_release = [&] { free_block(result.handle); };
+    rotation.take_side(s);
     if (!s.ours()) {
         state.SkipWithError("the library refused the call");
         return;
@@ -565,7 +536,9 @@ void Bilevel(benchmark::State& state, int32_t degrees_tenths, int peer_kind) {
 // --- Registration ----------------------------------------------------------
 
 const char* build_name_of_level(int32_t level) {
-    static const char* const names[qmv::kCpuLevelCount] = {"sse2", "sse2", "ssse3", "ssse3", "sse41", "avx"};
+#define QMV_BUILD_NAME_OF_LEVEL(level, build, index) #build,
+    static const char* const names[qmv::kCpuLevelCount] = {QMV_FOR_EACH_LEVEL(QMV_BUILD_NAME_OF_LEVEL)};
+#undef QMV_BUILD_NAME_OF_LEVEL
     return names[qmv::dispatch_slot(level)];
 }
 

@@ -17,20 +17,19 @@
 #include "bilevel/cabitmap.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/text_page.h"
+#include "tests/support/bit_page.h"
 
 using namespace qmv;
 using namespace qmv::fuzz;
 
 namespace {
 
-bool bit(const CABitmap& b, int32_t x, int32_t y) {
-    return (b.data[static_cast<ptrdiff_t>(y) * b.stride + x / 8] >> (7 - x % 8)) & 1;
-}
+using qmv::testing::bit_of;
 
 bool any_ink(const CABitmap& b) {
     for (int32_t y = 0; y < b.height; ++y) {
         for (int32_t x = 0; x < b.width; ++x) {
-            if (bit(b, x, y)) return true;
+            if (bit_of(b, x, y)) return true;
         }
     }
     return false;
@@ -58,7 +57,7 @@ void check_turn(const CABitmap& source, const InclusiveRect& r, int32_t quarters
             int32_t tx, ty;
             turned(quarters, w, h, x, y, &tx, &ty);
             const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
-            QMV_FUZZ_CHECK(bit(out, tx, ty) == ((frame && edge) || bit(source, r.left + x, r.top + y)));
+            QMV_FUZZ_CHECK(bit_of(out, tx, ty) == ((frame && edge) || bit_of(source, r.left + x, r.top + y)));
         }
     }
 }
@@ -71,12 +70,12 @@ void check_reduction(const CABitmap& source, int32_t factor, int32_t mode, const
         for (int32_t u = 0; u < w; ++u) {
             bool want;
             if (mode == 3) {
-                want = bit(source, factor * u, factor * v);
+                want = bit_of(source, factor * u, factor * v);
             } else if (mode == 1 || mode == 2) {
                 bool any = false, every = true;
                 for (int32_t y = factor * v; y < factor * v + factor && y < source.height; ++y) {
                     for (int32_t x = factor * u; x < factor * u + factor; ++x) {
-                        const bool b = bit(source, x, y);  // past the width: the row's padding bits
+                        const bool b = bit_of(source, x, y);  // past the width: the row's padding bits
                         any = any || b;
                         every = every && b;
                     }
@@ -85,7 +84,7 @@ void check_reduction(const CABitmap& source, int32_t factor, int32_t mode, const
             } else {
                 want = false;
             }
-            QMV_FUZZ_CHECK(bit(out, u, v) == want);
+            QMV_FUZZ_CHECK(bit_of(out, u, v) == want);
         }
     }
 }

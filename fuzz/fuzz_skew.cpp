@@ -21,6 +21,7 @@
 #include "bilevel/cabitmap.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/text_page.h"
+#include "tests/support/bit_page.h"
 #include "skew/component_labels.h"
 #include "skew/orientation_vote.h"
 #include "skew/skew_search.h"
@@ -30,9 +31,7 @@ using namespace qmv::fuzz;
 
 namespace {
 
-bool ink(const CABitmap& b, int32_t x, int32_t y) {
-    return (b.data[static_cast<ptrdiff_t>(y) * b.stride + x / 8] >> (7 - x % 8)) & 1;
-}
+using qmv::testing::bit_of;
 
 bool all_zero(const ComponentList& list) {
     return list.left == 0 && list.top == 0 && list.right == 0 && list.bottom == 0 && list.boxes == nullptr &&
@@ -79,7 +78,7 @@ void check_labels(const CABitmap& page, const ComponentList& list, const CABitma
         return;
     }
     WindowSums ink_sums(list.left, list.top, list.right, list.bottom);
-    ink_sums.build([&](int32_t x, int32_t y) { return ink(page, x, y) ? 1 : 0; });
+    ink_sums.build([&](int32_t x, int32_t y) { return bit_of(page, x, y) ? 1 : 0; });
     if (list.count == 0) {
         QMV_FUZZ_CHECK(list.max_byte_area == 0 && ink_sums.sum(list.left, list.top, list.right, list.bottom) == 0);
         return;
@@ -112,7 +111,7 @@ void check_labels(const CABitmap& page, const ComponentList& list, const CABitma
         for (int32_t x = list.left; x <= list.right; ++x) {
             row[x - list.left] += corner(x, y);
             boxes_here += row[x - list.left];
-            const bool is_ink = ink(page, x, y);
+            const bool is_ink = bit_of(page, x, y);
             if (is_ink) QMV_FUZZ_CHECK(boxes_here > 0);
             if (!image) continue;
             uint16_t id;

@@ -7,7 +7,6 @@
 #include "platform/heap.h"
 #include "skew/shear_math.h"
 #include "skew/sheared_sums.h"
-#include "warp/builds.h"
 #include "warp/dispatch/cpu_level.h"
 #include "warp/dispatch/dispatch.h"
 
@@ -23,17 +22,9 @@ size_t aligned(size_t n) { return (n + kAlign - 1) / kAlign * kAlign; }
 using FillMaps = void (*)(const PageRows&, const ColumnMaps&);
 using SumCounts = void (*)(const ColumnMaps&, const ptrdiff_t*, uint16_t*);
 using SumEvens = void (*)(const ColumnMaps&, const ptrdiff_t*, const ShearStep*, const int32_t*, int32_t, uint16_t*);
-#define QMV_LEVEL_SLOT(level, build, index) &::qmv::build::fill_column_maps,
-constexpr FillMaps kFillMaps[kCpuLevelCount] = {QMV_FOR_EACH_LEVEL(QMV_LEVEL_SLOT)};
-#undef QMV_LEVEL_SLOT
-#define QMV_LEVEL_SLOT(level, build, index) &::qmv::build::sum_count_columns,
-constexpr SumCounts kSumCounts[kCpuLevelCount] = {QMV_FOR_EACH_LEVEL(QMV_LEVEL_SLOT)};
-#undef QMV_LEVEL_SLOT
-#define QMV_LEVEL_SLOT(level, build, index) &::qmv::build::sum_even_columns,
-constexpr SumEvens kSumEvens[kCpuLevelCount] = {QMV_FOR_EACH_LEVEL(QMV_LEVEL_SLOT)};
-#undef QMV_LEVEL_SLOT
-
-int32_t level_slot() { return dispatch_slot(current_cpu_level()); }
+constexpr FillMaps kFillMaps[kCpuLevelCount] = QMV_LEVEL_TABLE(fill_column_maps);
+constexpr SumCounts kSumCounts[kCpuLevelCount] = QMV_LEVEL_TABLE(sum_count_columns);
+constexpr SumEvens kSumEvens[kCpuLevelCount] = QMV_LEVEL_TABLE(sum_even_columns);
 
 }  // namespace
 
@@ -89,7 +80,7 @@ int32_t reserve_workspace(SearchWorkspace* work, int32_t width, int32_t height, 
 }
 
 void build_column_maps(const CABitmap& page, SearchWorkspace* work) {
-    kFillMaps[level_slot()](PageRows{page.data, page.stride, page.height}, work->maps);
+    level_entry(kFillMaps)(PageRows{page.data, page.stride, page.height}, work->maps);
 }
 
 void coarse_profiles(SearchWorkspace* work, double step) {
@@ -108,7 +99,7 @@ void coarse_profiles(SearchWorkspace* work, double step) {
     }
 
     memset(work->profiles, 0, sizeof(uint16_t) * kPassAngles * static_cast<size_t>(m.profile_rows));
-    kSumCounts[level_slot()](m, offsets, work->profiles);
+    level_entry(kSumCounts)(m, offsets, work->profiles);
 }
 
 void fine_profiles(SearchWorkspace* work, const double* angles, int32_t count) {
@@ -149,7 +140,7 @@ void fine_profiles(SearchWorkspace* work, const double* angles, int32_t count) {
     }
 
     memset(work->profiles, 0, sizeof(uint16_t) * static_cast<size_t>(count) * static_cast<size_t>(m.profile_rows));
-    kSumEvens[level_slot()](m, work->offsets, work->steps, work->step_starts, count, work->profiles);
+    level_entry(kSumEvens)(m, work->offsets, work->steps, work->step_starts, count, work->profiles);
 }
 
 }  // namespace qmv

@@ -5,6 +5,8 @@
 //                              order: sse2 0, ssse3 1, sse41 2, avx 3
 //   QMV_FOR_EACH_LEVEL(X)      X(level, build, build index) for the
 //                              processor levels 0 up
+//   QMV_FOR_EACH_LEVEL_OF(X, arg)
+//                              the same as X(arg, level, build, build index)
 //   QMV_BUILD_FEATURE_<build>  the processor feature the build needs, as
 //                              __builtin_cpu_supports names it
 //   kWarpBuildCount            the number of builds

@@ -15,8 +15,8 @@
 //                                     interleaved ones
 //   type_<type>, layout_<layout>      the codes, from the rows
 //   make_pixel_format, is_valid_pixel_format
-//   sample_bytes, pixel_samples, written_samples, is_planar_layout
-//                                     the sizes, from the rows
+//   sample_bytes, layout_row, pixel_samples, written_samples,
+//   is_planar_layout                  the sizes, from the rows
 //
 // pixel_format = layout + 8 * type code. samples: the samples one pixel
 // holds, the planes of a planar layout; written: those a kernel computes
@@ -85,30 +85,26 @@ constexpr int32_t sample_bytes(int32_t type_group) {
     return 0;
 }
 
-// Samples of one pixel (planes of a planar layout), and those a kernel
-// writes; 0 for a code of no row.
-constexpr int32_t pixel_samples(int32_t layout) {
-#define QMV_SAMPLES_(unused, name, code, samples, written) \
-    if (layout == code) return samples;
-    QMV_LAYOUTS(QMV_SAMPLES_, ~)
-#undef QMV_SAMPLES_
-    return 0;
+// A layout's row of the list, found by its code (samples and written 0, not
+// planar, for a code of no row): the samples of one pixel (the planes of a
+// planar layout) and those a kernel writes.
+struct LayoutRow {
+    int32_t code, samples, written;
+    bool planar;
+};
+#define QMV_LAYOUT_ROW_(planar, name, code, samples, written) LayoutRow{code, samples, written, planar},
+constexpr LayoutRow kLayoutRows[] = {QMV_INTERLEAVED_LAYOUTS(QMV_LAYOUT_ROW_, false)
+                                     QMV_PLANAR_LAYOUTS(QMV_LAYOUT_ROW_, true)};
+#undef QMV_LAYOUT_ROW_
+constexpr LayoutRow layout_row(int32_t layout) {
+    for (const LayoutRow& row : kLayoutRows) {
+        if (row.code == layout) return row;
+    }
+    return LayoutRow{layout, 0, 0, false};
 }
-constexpr int32_t written_samples(int32_t layout) {
-#define QMV_WRITTEN_(unused, name, code, samples, written) \
-    if (layout == code) return written;
-    QMV_LAYOUTS(QMV_WRITTEN_, ~)
-#undef QMV_WRITTEN_
-    return 0;
-}
-
-constexpr bool is_planar_layout(int32_t layout) {
-#define QMV_PLANAR_(unused, name, code, samples, written) \
-    if (layout == code) return true;
-    QMV_PLANAR_LAYOUTS(QMV_PLANAR_, ~)
-#undef QMV_PLANAR_
-    return false;
-}
+constexpr int32_t pixel_samples(int32_t layout) { return layout_row(layout).samples; }
+constexpr int32_t written_samples(int32_t layout) { return layout_row(layout).written; }
+constexpr bool is_planar_layout(int32_t layout) { return layout_row(layout).planar; }
 
 // The C type of a type group's samples.
 template <int32_t TypeGroup>

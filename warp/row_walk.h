@@ -3,6 +3,7 @@
 //
 //   RowBases, span_start     the row bases and the start of a span, the two
 //                            pieces every walk is made of
+//   for_each_span            every span that is not empty, with its start
 //   walk_spans               every pixel of every span, one at a time
 //   walk_span_runs           the same positions, handed over in runs
 //   SpanInFlight, walk_row_pairs, walk_rest
@@ -75,31 +76,40 @@ inline SpanStart span_start(const AffineCoeffs& m, const RowBases& base, int32_t
     return {sx, sy};
 }
 
-// Calls pixel(row, x, sx, sy) for every pixel of every span. `start_bias`
-// is added once to the start of each span, after the base (nearest kernels
-// add 0.5 there); with kBiased false nothing is added.
+// Calls span_fn(row, span, start) for every span that is not empty, with
+// the position of its first pixel; `start_bias` is added once to that
+// start, after the base (nearest kernels add 0.5 there); with kBiased
+// false nothing is added. The walks below are made of it.
+template <bool kBiased, class Row, class SpanFn>
+inline void for_each_span(Row& row, int32_t dstStep, int32_t yFirst, int32_t yLast, const WarpRowSpan* spans,
+                          const AffineCoeffs& m, double start_bias, SpanFn&& span_fn) {
+    if (static_cast<int64_t>(yLast) - yFirst < 0) return;
+    RowBases base(m, yFirst);
+    const int64_t rows = static_cast<int64_t>(yLast) - yFirst + 1;
+    for (int64_t i = 0; i < rows; ++i) {
+        const WarpRowSpan span = spans[i];
+        if (span.last >= span.first) span_fn(row, span, span_start<kBiased>(m, base, span.first, start_bias));
+        base.next();
+        row.next_row(dstStep);
+    }
+}
+
+// Calls pixel(row, x, sx, sy) for every pixel of every span.
 template <bool kBiased, class Row, class PixelFn>
 inline void walk_spans(Row& row, int32_t dstStep, int32_t yFirst, int32_t yLast, const WarpRowSpan* spans,
                        const AffineCoeffs* inverse, double start_bias, PixelFn&& pixel) {
     if (static_cast<int64_t>(yLast) - yFirst < 0) return;
     const AffineCoeffs m = *inverse;
-    RowBases base(m, yFirst);
-    const int64_t rows = static_cast<int64_t>(yLast) - yFirst + 1;
-    for (int64_t i = 0; i < rows; ++i) {
-        const WarpRowSpan span = spans[i];
-        if (span.last >= span.first) {
-            const SpanStart start = span_start<kBiased>(m, base, span.first, start_bias);
-            double sx = start.x;
-            double sy = start.y;
-            for (int64_t x = span.first; x <= span.last; ++x) {
-                pixel(row, static_cast<ptrdiff_t>(x), sx, sy);
-                sx += m.c0;
-                sy += m.c3;
-            }
+    for_each_span<kBiased>(row, dstStep, yFirst, yLast, spans, m, start_bias,
+                           [&](Row& at_row, WarpRowSpan span, SpanStart start) {
+        double sx = start.x;
+        double sy = start.y;
+        for (int64_t x = span.first; x <= span.last; ++x) {
+            pixel(at_row, static_cast<ptrdiff_t>(x), sx, sy);
+            sx += m.c0;
+            sy += m.c3;
         }
-        base.next();
-        row.next_row(dstStep);
-    }
+    });
 }
 
 // The same walk, handing the positions over in runs of up to kRun pixels of
@@ -112,31 +122,24 @@ inline void walk_span_runs(Row& row, int32_t dstStep, int32_t yFirst, int32_t yL
                            const AffineCoeffs* inverse, double start_bias, RunFn&& run) {
     if (static_cast<int64_t>(yLast) - yFirst < 0) return;
     const AffineCoeffs m = *inverse;
-    RowBases base(m, yFirst);
-    const int64_t rows = static_cast<int64_t>(yLast) - yFirst + 1;
     alignas(32) double sx_run[kRun];
     alignas(32) double sy_run[kRun];
-    for (int64_t i = 0; i < rows; ++i) {
-        const WarpRowSpan span = spans[i];
-        if (span.last >= span.first) {
-            const SpanStart start = span_start<kBiased>(m, base, span.first, start_bias);
-            double sx = start.x;
-            double sy = start.y;
-            for (int64_t x = span.first; x <= span.last; x += kRun) {
-                const int64_t left = static_cast<int64_t>(span.last) - x + 1;
-                const int32_t count = left < kRun ? static_cast<int32_t>(left) : kRun;
-                for (int32_t k = 0; k < count; ++k) {
-                    sx_run[k] = sx;
-                    sy_run[k] = sy;
-                    sx += m.c0;
-                    sy += m.c3;
-                }
-                run(row, static_cast<ptrdiff_t>(x), count, sx_run, sy_run);
+    for_each_span<kBiased>(row, dstStep, yFirst, yLast, spans, m, start_bias,
+                           [&](Row& at_row, WarpRowSpan span, SpanStart start) {
+        double sx = start.x;
+        double sy = start.y;
+        for (int64_t x = span.first; x <= span.last; x += kRun) {
+            const int64_t left = static_cast<int64_t>(span.last) - x + 1;
+            const int32_t count = left < kRun ? static_cast<int32_t>(left) : kRun;
+            for (int32_t k = 0; k < count; ++k) {
+                sx_run[k] = sx;
+                sy_run[k] = sy;
+                sx += m.c0;
+                sy += m.c3;
             }
+            run(at_row, static_cast<ptrdiff_t>(x), count, sx_run, sy_run);
         }
-        base.next();
-        row.next_row(dstStep);
-    }
+    });
 }
 
 // The part of a span still to be walked while its row is in flight: the

@@ -87,7 +87,7 @@ static inline void warp_row_cubic_rows(const void* src, void* dst, int32_t srcSt
     const CubicBounds bounds = cubic_bounds(-1, -1, limits.xMax + 1, limits.yMax + 1, limits.xMax, limits.yMax);
     // A source without a 4 x 4 block of taps gets its positions walked and
     // nothing sampled, as the samplers do.
-    const bool sampled = !source_lacks_taps(limits.xMax, limits.yMax);
+    const bool sampled = !source_lacks_taps(limits, kCubicTaps);
     const CubicU8Sampler<L> u8_sampler(src, srcStep, bounds);
     const int64_t rows = static_cast<int64_t>(yLast) - yFirst + 1;
     for (int64_t i = 0; i < rows; ++i) {

@@ -34,6 +34,7 @@
 
 #include "warp/convert.h"
 #include "warp/kernels/cubic_weights.h"
+#include "warp/kernels/row_kernel.h"
 #include "warp/pixel_access.h"
 
 QMV_BUILD_BEGIN
@@ -47,10 +48,6 @@ inline int32_t cubic_tap_base(float v, int32_t vMax) {
     if (base < 0) base = 0;
     return base;
 }
-
-// A source narrower or lower than the four taps has no 4 x 4 block to read:
-// the samplers then write nothing.
-inline bool source_lacks_taps(int32_t xMax, int32_t yMax) { return xMax < 3 || yMax < 3; }
 
 // Table index of a distance d from tap 0: 512*d (exact) to nearest, ties to
 // even, kept inside the table for positions in the one-pixel margin.
@@ -176,7 +173,7 @@ static inline void cubic_sample_row_float(const void* src, int32_t srcStep, void
                                           const float* ys, int32_t n, int32_t xLo, int32_t yLo, int32_t xHi,
                                           int32_t yHi, int32_t xMax, int32_t yMax, int32_t pixelStride,
                                           int32_t count) {
-    if (n <= 0 || source_lacks_taps(xMax, yMax)) return;
+    if (n <= 0 || source_lacks_taps({xMax, yMax}, kCubicTaps)) return;
     constexpr ptrdiff_t kSize = static_cast<ptrdiff_t>(sizeof(T));
     const ptrdiff_t step = srcStep;
     const ptrdiff_t pixel = kPlanar ? kSize : pixelStride * kSize;

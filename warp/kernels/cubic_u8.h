@@ -436,7 +436,7 @@ template <int32_t L>
 static inline void cubic_sample_row_u8(const void* src, int32_t srcStep, void* dst, const float* xs, const float* ys,
                                        int32_t n, int32_t xLo, int32_t yLo, int32_t xHi, int32_t yHi, int32_t xMax,
                                        int32_t yMax) {
-    if (n <= 0 || source_lacks_taps(xMax, yMax)) return;
+    if (n <= 0 || source_lacks_taps({xMax, yMax}, kCubicTaps)) return;
     const CubicU8Sampler<L> sampler(src, srcStep, cubic_bounds(xLo, yLo, xHi, yHi, xMax, yMax));
     const DestinationRow<uint8_t, L> out(dst);
     CubicU8Groups<L> groups{sampler, out, xs, ys};

@@ -21,7 +21,8 @@
 // that would reach outside; linear pins such a position to the border (the
 // results for positions inside the image up to rounding are those of the
 // rules below); the cubic window is kept inside the image by its origin
-// rule.
+// rule. Linear and cubic return at once, reading and writing nothing, for a
+// source smaller than their 2 x 2 or 4 x 4 taps (source_lacks_taps).
 #ifndef QMV_WARP_KERNELS_F64_KERNELS_H
 #define QMV_WARP_KERNELS_F64_KERNELS_H
 
@@ -91,6 +92,7 @@ inline void f64_linear_row(const void* src, void* dst, int32_t srcStep, int32_t 
                            SourceLimits limits) {
     using Lay = Layout<L>;
     if (yLast < yFirst) return;  // nothing read, not even the plane-address arrays
+    if (source_lacks_taps(limits, kLinearTaps)) return;
     const SourcePixels<double, L> source(src, srcStep);
     DestinationRow<double, L> row(dst);
     walk_spans<false>(row, dstStep, yFirst, yLast, spans, inverse, 0.0,
@@ -184,14 +186,14 @@ inline void f64_cubic_pixel_planar(const SrcPlane* src, ptrdiff_t srcStep, ptrdi
     }
 }
 
-// Needs xMax >= 3 and yMax >= 3 (the engines turn cubic into linear for
-// smaller sources).
+// The engines turn cubic into linear for sources smaller than the taps.
 template <ArithVariant V, int32_t L>
 inline void f64_cubic_row(const void* src, void* dst, int32_t srcStep, int32_t dstStep, int32_t yFirst,
                           int32_t yLast, const WarpRowSpan* spans, const AffineCoeffs* inverse, SourceLimits limits) {
     using Lay = Layout<L>;
     using Order = CubicF64Order<V, L>;
     if (yLast < yFirst) return;  // nothing read, not even the plane-address arrays
+    if (source_lacks_taps(limits, kCubicTaps)) return;
     const SourcePixels<double, L> source(src, srcStep);
     const int32_t xMax = limits.xMax;
     const int32_t yMax = limits.yMax;

@@ -25,7 +25,8 @@
 // leaves the source image. u8 weights stay in 0..16384 and u16 results in
 // 0..65535 for positions between the edge and that limit, so no sample
 // wraps; inside the rectangle and within rounding error of it (u8: within
-// 1/32768) no clamp changes a result.
+// 1/32768) no clamp changes a result. A source of one column or one row has
+// no 2 x 2 block: every member then returns at once (source_lacks_taps).
 #ifndef QMV_WARP_KERNELS_LINEAR_H
 #define QMV_WARP_KERNELS_LINEAR_H
 
@@ -142,6 +143,7 @@ void linear_rows(const void* src, void* dst, int32_t srcStep, int32_t dstStep, i
     constexpr LinearForm kForm = L != layout_1ch          ? LinearForm::difference
                                  : TypeGroup == type_f32 ? LinearForm::weights_rows_first
                                                          : LinearForm::weights_columns_first;
+    if (source_lacks_taps(limits, kLinearTaps)) return;
     if constexpr (TypeGroup == type_u8 && (L == layout_1ch || L == layout_3ch)) {
         // The page rotation's two members.
         linear_u8_rows<L>(src, dst, srcStep, dstStep, yFirst, yLast, spans, inverse, limits);
