@@ -43,25 +43,23 @@ QMV_BUILD_BEGIN
 template <int32_t TypeGroup>
 struct CatmullRomSample;
 
-template <>
-struct CatmullRomSample<type_u8> {
-    using T = uint8_t;
+// The integer types round half up on the double path and to even in the
+// vector variant, saturating at the type's largest value.
+template <typename Sample, int32_t Max>
+struct IntegerCatmullRomSample {
+    using T = Sample;
     using Frac = float;
     using Inner = float;
     static void double_weights(float f, double w[4]) { weights_scheme_d(f, w); }
-    static T from_double(double v) { return static_cast<T>(saturate_round_up<255>(v)); }
-    static T from_inner(float v) { return static_cast<T>(round_even_saturate<255>(v)); }
+    static T from_double(double v) { return static_cast<T>(saturate_round_up<Max>(v)); }
+    static T from_inner(float v) { return static_cast<T>(round_even_saturate<Max>(v)); }
 };
 
 template <>
-struct CatmullRomSample<type_u16> {
-    using T = uint16_t;
-    using Frac = float;
-    using Inner = float;
-    static void double_weights(float f, double w[4]) { weights_scheme_d(f, w); }
-    static T from_double(double v) { return static_cast<T>(saturate_round_up<65535>(v)); }
-    static T from_inner(float v) { return static_cast<T>(round_even_saturate<65535>(v)); }
-};
+struct CatmullRomSample<type_u8> : IntegerCatmullRomSample<uint8_t, 255> {};
+
+template <>
+struct CatmullRomSample<type_u16> : IntegerCatmullRomSample<uint16_t, 65535> {};
 
 template <>
 struct CatmullRomSample<type_f32> {
