@@ -6,6 +6,9 @@
 //   padded_row_bytes, a4_page_desc
 //                                a row's bytes as a bitmap stores it, and
 //                                the caller's description of the page
+//   CallerPage, caller_page_from_bits
+//                                a caller's page of 1, 8 or 24 bits drawn
+//                                from a generated 1-bit page
 //   set_megapixel_rate           "MP/s" from the megapixels of one iteration
 //   copy_each_iteration          the baseline: memcpy of the same bytes
 //   TurnedPage, run_forward_warp  a u8 page turned about its centre by one
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "include/qmvtilta.h"
+#include "tests/support/bit_page.h"
 #include "tests/support/builds.h"
 #include "warp/contract.h"
 #include "warp/engine/affine_warp.h"
@@ -52,6 +56,34 @@ inline ImageDesc a4_page_desc(const uint8_t* pixels, int32_t bpp, int32_t stride
     d.right = kA4Width - 1;
     d.bottom = kA4Height - 1;
     return d;
+}
+
+// A caller's page and the pixels it points at.
+struct CallerPage {
+    std::vector<uint8_t> pixels;
+    ImageDesc desc{};
+};
+
+// An A4 page of `bpp` bits drawn from the 1-bit page `bits`: a 1-bit page
+// takes its bits as they are; for 8 and 24 bits, rows padded to 4 bytes,
+// shade(pixel, x, y) writes the bytes of pixel (x, y), visited row by row
+// from the top and each row from the left.
+template <typename Shade>
+CallerPage caller_page_from_bits(const qmv::testing::BitPage& bits, int32_t bpp, Shade shade) {
+    CallerPage c;
+    const int32_t stride = bpp == 1 ? bits.stride : padded_row_bytes(bpp, bits.width);
+    if (bpp == 1) {
+        c.pixels = bits.bits;
+    } else {
+        const int32_t bytes = bpp / 8;
+        c.pixels.assign(static_cast<size_t>(stride) * bits.height, 0);
+        for (int32_t y = 0; y < bits.height; ++y) {
+            uint8_t* row = c.pixels.data() + static_cast<size_t>(y) * stride;
+            for (int32_t x = 0; x < bits.width; ++x) shade(row + static_cast<size_t>(x) * bytes, x, y);
+        }
+    }
+    c.desc = a4_page_desc(c.pixels.data(), bpp, stride);
+    return c;
 }
 
 inline void set_megapixel_rate(benchmark::State& state, double megapixels_per_iteration) {

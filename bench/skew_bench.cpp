@@ -16,6 +16,7 @@ namespace {
 using qmv::testing::BitPage;
 using qmv::testing::TextPageLayout;
 
+using qmv::bench::CallerPage;
 using qmv::bench::kA4Height;
 using qmv::bench::kA4Width;
 
@@ -32,30 +33,12 @@ const BitPage& a4_page() {
     return page;
 }
 
-struct Page {
-    std::vector<uint8_t> pixels;
-    ImageDesc desc{};
-};
-
-Page page_of_depth(int32_t bpp) {
+CallerPage page_of_depth(int32_t bpp) {
     const BitPage& bits = a4_page();
-    Page p;
-    const int32_t stride = bpp == 1 ? bits.stride : qmv::bench::padded_row_bytes(bpp, bits.width);
-    if (bpp == 1) {
-        p.pixels = bits.bits;
-    } else {
-        const int32_t bytes = bpp / 8;
-        p.pixels.assign(size_t(stride) * bits.height, 0);
-        for (int32_t y = 0; y < bits.height; ++y) {
-            uint8_t* row = p.pixels.data() + size_t(y) * stride;
-            for (int32_t x = 0; x < bits.width; ++x) {
-                const uint8_t v = bits.ink(x, y) ? 35 : 215;
-                for (int32_t k = 0; k < bytes; ++k) row[x * bytes + k] = uint8_t(v + 7 * k);
-            }
-        }
-    }
-    p.desc = qmv::bench::a4_page_desc(p.pixels.data(), bpp, stride);
-    return p;
+    return qmv::bench::caller_page_from_bits(bits, bpp, [&](uint8_t* pixel, int32_t x, int32_t y) {
+        const uint8_t v = bits.ink(x, y) ? 35 : 215;
+        for (int32_t k = 0; k < bpp / 8; ++k) pixel[k] = uint8_t(v + 7 * k);
+    });
 }
 
 void set_throughput(benchmark::State& state) {
@@ -63,7 +46,7 @@ void set_throughput(benchmark::State& state) {
 }
 
 void BM_Tilta(benchmark::State& state) {
-    Page page = page_of_depth(int32_t(state.range(0)));
+    CallerPage page = page_of_depth(int32_t(state.range(0)));
     float angle = 0;
     for (auto _ : state) {
         const int32_t result = qmv_tilta(&page.desc, 0, 0, &angle);
@@ -75,7 +58,7 @@ void BM_Tilta(benchmark::State& state) {
 }
 
 void BM_PlainCopy(benchmark::State& state) {
-    const Page page = page_of_depth(int32_t(state.range(0)));
+    const CallerPage page = page_of_depth(int32_t(state.range(0)));
     std::vector<uint8_t> copy(page.pixels.size());
     qmv::bench::copy_each_iteration(state, copy.data(), page.pixels.data(), copy.size());
     set_throughput(state);
@@ -87,7 +70,7 @@ BENCHMARK(BM_PlainCopy)->ArgName("bpp")->Arg(1)->Arg(8)->Arg(24)->Unit(benchmark
 // The gray and colour path's first step alone: the threshold and the 1-bit
 // copy of the same pages.
 void BM_BinarizeForSkew(benchmark::State& state) {
-    const Page page = page_of_depth(int32_t(state.range(0)));
+    const CallerPage page = page_of_depth(int32_t(state.range(0)));
     const int32_t out_stride = ((page.desc.width + 31) / 32) * 4;
     std::vector<uint8_t> bits(size_t(out_stride) * page.desc.height);
     for (auto _ : state) {

@@ -33,6 +33,7 @@
 
 namespace {
 
+using qmv::bench::CallerPage;
 using qmv::bench::kA4Height;
 using qmv::bench::kA4Width;
 using qmv::testing::BitPage;
@@ -59,11 +60,6 @@ const BitPage& text_page(int32_t kind) {
     return pages.emplace(kind, qmv::testing::make_text_page(layout)).first->second;
 }
 
-struct CallerPage {
-    std::vector<uint8_t> pixels;
-    ImageDesc desc{};
-};
-
 int32_t ink_around(const BitPage& p, int32_t x, int32_t y) {
     int32_t n = 0;
     for (int32_t v = y - 1; v <= y + 1; ++v) {
@@ -79,30 +75,18 @@ int32_t ink_around(const BitPage& p, int32_t x, int32_t y) {
 // bytes B, G, R.
 CallerPage caller_page(int32_t kind, int32_t bpp) {
     const BitPage& bits = text_page(kind);
-    CallerPage c;
-    const int32_t stride = bpp == 1 ? bits.stride : qmv::bench::padded_row_bytes(bpp, bits.width);
-    if (bpp == 1) {
-        c.pixels = bits.bits;
-    } else {
-        const int32_t bytes = bpp / 8;
-        c.pixels.assign(size_t(stride) * bits.height, 0);
-        const int32_t paper[3] = {196, 222, 235}, ink[3] = {120, 40, 20};
-        uint32_t seed = 1;
-        for (int32_t y = 0; y < bits.height; ++y) {
-            uint8_t* row = c.pixels.data() + size_t(y) * stride;
-            for (int32_t x = 0; x < bits.width; ++x) {
-                const int32_t n = ink_around(bits, x, y);
-                seed = seed * 1103515245u + 12345u;
-                const int32_t noise = int32_t((seed >> 16) % 13) - 6;
-                if (bytes == 1) {
-                    row[x] = uint8_t(215 - 19 * n + noise);
-                    continue;
-                }
-                for (int32_t k = 0; k < 3; ++k) row[3 * x + k] = uint8_t((ink[k] * n + paper[k] * (9 - n)) / 9 + noise);
-            }
+    const int32_t paper[3] = {196, 222, 235}, ink[3] = {120, 40, 20};
+    uint32_t seed = 1;
+    CallerPage c = qmv::bench::caller_page_from_bits(bits, bpp, [&](uint8_t* pixel, int32_t x, int32_t y) {
+        const int32_t n = ink_around(bits, x, y);
+        seed = seed * 1103515245u + 12345u;
+        const int32_t noise = int32_t((seed >> 16) % 13) - 6;
+        if (bpp == 8) {
+            pixel[0] = uint8_t(215 - 19 * n + noise);
+            return;
         }
-    }
-    c.desc = qmv::bench::a4_page_desc(c.pixels.data(), bpp, stride);
+        for (int32_t k = 0; k < 3; ++k) pixel[k] = uint8_t((ink[k] * n + paper[k] * (9 - n)) / 9 + noise);
+    });
     c.desc.bgr = 1;
     return c;
 }
