@@ -171,6 +171,20 @@ struct Chain {
     double xs, ys, slope;
 };
 
+// Where a chain's current edge, ending at `end`, crosses row y. An edge
+// whose slope overflows (its height a few subnormals beside its run, which
+// only happens at row 0) would give infinity or 0 × infinity there; its
+// crossing is formed from the fraction of its height instead, between its
+// ends.
+double edge_x_at(const Chain& chain, const PolyVertex& end, double y) {
+    const double x = (y - chain.ys) * chain.slope + chain.xs;
+    if (is_finite(x)) return x;
+    double t = (y - chain.ys) / (end.y - chain.ys);
+    if (!(t > 0.0)) t = 0.0;
+    if (t > 1.0) t = 1.0;
+    return t * (end.x - chain.xs) + chain.xs;
+}
+
 }  // namespace
 
 void map_rect_corners(const AffineCoeffs* map, int32_t x0, int32_t y0, int32_t x1, int32_t y1, WarpQuad* out) {
@@ -320,8 +334,8 @@ void scan_convex_polygon(const PolyVertex* v, int32_t count, int32_t orientation
         const int64_t stop = floor_to_int32(lower_end);
         for (int64_t r = row; r <= stop; ++r) {
             const double y = static_cast<double>(r);
-            const double xb = (y - backward.ys) * backward.slope + backward.xs;
-            const double xf = (y - forward.ys) * forward.slope + forward.xs;
+            const double xb = edge_x_at(backward, v[backward.end], y);
+            const double xf = edge_x_at(forward, v[forward.end], y);
             const double left = orientation == 1 ? xb : xf;
             const double right = orientation == 1 ? xf : xb;
             int32_t first = saturated_column(ceil(left));

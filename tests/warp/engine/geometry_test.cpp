@@ -287,6 +287,34 @@ TEST_P(ScanConvexPolygon, ColumnsBeyondInt32Saturate) {
     }
 }
 
+// An edge whose height is so small beside its run that the slope overflows
+// (here a few subnormals for half a pixel) still bounds row 0 where it
+// crosses it; the rows below follow the vertical edges.
+TEST_P(ScanConvexPolygon, EdgeTooFlatForItsSlopeBoundsItsRow) {
+    const double tiny = 1e-320;
+    struct Case {
+        const char* name;
+        PolyVertex v[5];
+        int32_t orientation;
+        WarpRowSpan row0;
+    };
+    const Case cases[] = {
+        {"left chain, from the row", {{5, 0}, {1.5, 0}, {1, tiny}, {1, 3}, {5, 3}}, 0, {2, 5}},
+        {"right chain, from the row", {{1, 0}, {4.5, 0}, {5, tiny}, {5, 3}, {1, 3}}, 1, {1, 4}},
+        {"across the row", {{5, -tiny}, {1.5, -tiny}, {1, tiny}, {1, 3}, {5, 3}}, 0, {2, 5}},
+    };
+    for (const Case& c : cases) {
+        WarpRowSpan spans[4] = {{7, 7}, {7, 7}, {7, 7}, {7, 7}};
+        QMV_PER_BUILD(scan_convex_polygon)[build.index](c.v, 5, c.orientation, spans);
+        EXPECT_EQ(spans[0].first, c.row0.first) << c.name;
+        EXPECT_EQ(spans[0].last, c.row0.last) << c.name;
+        for (int r = 1; r < 4; ++r) {
+            EXPECT_EQ(spans[r].first, 1) << c.name << " row " << r;
+            EXPECT_EQ(spans[r].last, 5) << c.name << " row " << r;
+        }
+    }
+}
+
 // A pixel is covered exactly when it lies in the quadrilateral and the
 // region. With vertices on a 1/8 grid every pixel is either on an edge or
 // clearly off it, so the inclusive half-plane test is exact.
