@@ -22,25 +22,19 @@ constexpr double kDegrees = 3.5;
 // Lines of "text": 30 ink rows out of every 50, each a run of words with
 // mixed bytes, blank margins and blank bytes between words.
 struct Page {
-    std::vector<uint8_t> bytes;
+    qmv::testing::BitPage page = qmv::testing::BitPage::filled(kPageWidth, kPageHeight);
     qmv::BitmapDesc desc{};
     Page() {
-        const int32_t stride = ((kPageWidth + 31) / 32) * 4;
-        bytes.assign(static_cast<size_t>(stride) * kPageHeight, 0);
+        const int32_t stride = page.stride;
         for (int32_t y = 150; y < kPageHeight - 150; ++y) {
             if (y % 50 >= 30) continue;
             for (int32_t j = 20; j < stride - 20; ++j) {
                 const uint32_t h = static_cast<uint32_t>(j * 2654435761u + y * 40503u);
                 if (j % 9 == 0) continue;
-                bytes[static_cast<size_t>(y) * stride + j] = static_cast<uint8_t>((h >> 24) | ((h >> 12) & 0x81));
+                page.bits[static_cast<size_t>(y) * stride + j] = static_cast<uint8_t>((h >> 24) | ((h >> 12) & 0x81));
             }
         }
-        desc.data = bytes.data();
-        desc.bpp = 1;
-        desc.width = kPageWidth;
-        desc.height = kPageHeight;
-        desc.stride = stride;
-        desc.size = stride * kPageHeight;
+        desc = page.desc();
     }
 };
 
