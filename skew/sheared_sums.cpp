@@ -31,10 +31,6 @@ struct ByteSums {
 #pragma GCC unroll 8
         for (int32_t r = 0; r < kSumVectors; ++r) v[r] = _mm_setzero_si128();
     }
-    void add_column(const uint8_t* p) {
-#pragma GCC unroll 8
-        for (int32_t r = 0; r < kSumVectors; ++r) v[r] = _mm_add_epi8(v[r], load(p + kLanes * r));
-    }
     template <bool kMasked>
     void add_columns(const uint8_t* base, const ptrdiff_t* offsets, int32_t l0, int32_t l1);
     // Where the shear steps inside a byte: + the count of its first k even
