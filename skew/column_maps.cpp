@@ -13,8 +13,6 @@
 namespace qmv {
 namespace {
 
-constexpr int32_t kCentreSlot = 10;
-constexpr int32_t kLanes = 16;  // rows of one vector
 constexpr size_t kAlign = 16;
 size_t aligned(size_t n) { return (n + kAlign - 1) / kAlign * kAlign; }
 
@@ -37,7 +35,8 @@ int32_t reserve_workspace(SearchWorkspace* work, int32_t width, int32_t height, 
     const int64_t profile_rows = (static_cast<int64_t>(height) + kSumBlockRows - 1) / kSumBlockRows * kSumBlockRows;
     // Every read lies below 2M + profile_rows; the last stored block of rows
     // ends 16 rows past the page.
-    const int64_t step = (2 * static_cast<int64_t>(margin) + profile_rows + 2 * kLanes) / kLanes * kLanes;
+    const int64_t step =
+        (2 * static_cast<int64_t>(margin) + profile_rows + 2 * kVectorLanes) / kVectorLanes * kVectorLanes;
     const int64_t groups = column_groups(static_cast<int32_t>(columns), kEvenGroupColumns);
     // The shift along a row changes fewer than M times (three times at most
     // inside each byte), and the page's last, partial byte takes one more.

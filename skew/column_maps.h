@@ -37,15 +37,20 @@
 
 namespace qmv {
 
-// The profiles of a pass: 21 angles, and one more profile for the blend.
-constexpr int32_t kProfileSlots = 22;
+// The profiles of a pass: 21 angles, the middle one angle 0 of the coarse
+// pass, and one more profile (the last slot) for the blend.
 constexpr int32_t kPassAngles = 21;
+constexpr int32_t kCentreSlot = kPassAngles / 2;
+constexpr int32_t kProfileSlots = kPassAngles + 1;
+
+// Byte lanes of one vector: 16 rows of a byte column, or 16 byte columns.
+constexpr int32_t kVectorLanes = 16;
 
 // The summing: vectors of 16 rows added side by side, as many as the
 // registers hold beside the loads (16 on x86-64, 8 on 32-bit x86), so every
 // profile is padded to a block of kSumBlockRows rows.
 constexpr int32_t kSumVectors = sizeof(void*) == 8 ? 8 : 4;
-constexpr int32_t kSumBlockRows = 16 * kSumVectors;
+constexpr int32_t kSumBlockRows = kVectorLanes * kSumVectors;
 // Columns added in byte lanes before widening: 31 * 8 and 63 * 4 fit a byte.
 constexpr int32_t kCountGroupColumns = 31;
 constexpr int32_t kEvenGroupColumns = 63;

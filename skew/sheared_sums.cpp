@@ -10,8 +10,6 @@
 QMV_BUILD_BEGIN
 namespace {
 
-constexpr int32_t kLanes = 16;
-
 __m128i load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 void store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
@@ -40,8 +38,8 @@ struct ByteSums {
         const __m128i shift = _mm_cvtsi32_si128(kFirstEvenShift[k]);
 #pragma GCC unroll 8
         for (int32_t r = 0; r < kSumVectors; ++r) {
-            const __m128i b = _mm_and_si128(_mm_srl_epi16(load(before + kLanes * r), shift), field);
-            const __m128i a = _mm_and_si128(_mm_srl_epi16(load(after + kLanes * r), shift), field);
+            const __m128i b = _mm_and_si128(_mm_srl_epi16(load(before + kVectorLanes * r), shift), field);
+            const __m128i a = _mm_and_si128(_mm_srl_epi16(load(after + kVectorLanes * r), shift), field);
             v[r] = _mm_add_epi8(v[r], _mm_sub_epi8(b, a));
         }
     }
@@ -50,7 +48,7 @@ struct ByteSums {
         const __m128i zero = _mm_setzero_si128();
 #pragma GCC unroll 8
         for (int32_t r = 0; r < kSumVectors; ++r) {
-            __m128i* o = reinterpret_cast<__m128i*>(out + kLanes * r);
+            __m128i* o = reinterpret_cast<__m128i*>(out + kVectorLanes * r);
             _mm_storeu_si128(o, _mm_add_epi16(_mm_loadu_si128(o), _mm_unpacklo_epi8(v[r], zero)));
             _mm_storeu_si128(o + 1, _mm_add_epi16(_mm_loadu_si128(o + 1), _mm_unpackhi_epi8(v[r], zero)));
         }
@@ -71,7 +69,7 @@ __attribute__((noinline)) void ByteSums::add_columns(const uint8_t* base, const 
         const uint8_t* p = base + offsets[l];
 #pragma GCC unroll 8
         for (int32_t r = 0; r < kSumVectors; ++r) {
-            const __m128i x = load(p + kLanes * r);
+            const __m128i x = load(p + kVectorLanes * r);
             s[r] = _mm_add_epi8(s[r], kMasked ? _mm_and_si128(x, mask) : x);
         }
     }
@@ -109,8 +107,8 @@ constexpr int32_t kBitReversed[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3,
 __m128i page_bytes(const PageRows& page, int32_t columns, int32_t y, int32_t l) {
     if (y < 0 || y >= page.height) return _mm_setzero_si128();
     const uint8_t* row = page.data + static_cast<ptrdiff_t>(y) * page.stride + l;
-    if (l + kLanes <= columns) return load(row);
-    uint8_t part[kLanes] = {};
+    if (l + kVectorLanes <= columns) return load(row);
+    uint8_t part[kVectorLanes] = {};
     memcpy(part, row, static_cast<size_t>(columns - l));
     return load(part);
 }
@@ -137,16 +135,16 @@ void fill_column_maps(const PageRows& page, const ColumnMaps& m) {
     // in order.
     const __m128i counted = _mm_set1_epi8(-1);
     const __m128i first_counted = _mm_setr_epi8(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    for (int32_t l0 = 0; l0 < m.columns; l0 += kLanes) {
-        const int32_t n = m.columns - l0 < kLanes ? m.columns - l0 : kLanes;
-        for (int32_t r0 = 0; r0 <= m.height; r0 += kLanes) {
+    for (int32_t l0 = 0; l0 < m.columns; l0 += kVectorLanes) {
+        const int32_t n = m.columns - l0 < kVectorLanes ? m.columns - l0 : kVectorLanes;
+        for (int32_t r0 = 0; r0 <= m.height; r0 += kVectorLanes) {
             // Transition r0 + k goes to rows[kBitReversed[k]] (the reversal
             // is its own inverse).
-            __m128i rows[kLanes], cols[kLanes];
-            if (r0 >= 1 && r0 + kLanes <= m.height && n == kLanes) {
+            __m128i rows[kVectorLanes], cols[kVectorLanes];
+            if (r0 >= 1 && r0 + kVectorLanes <= m.height && n == kVectorLanes) {
                 const uint8_t* p = page.data + static_cast<ptrdiff_t>(r0 - 1) * page.stride + l0;
                 __m128i above = load(p);
-                for (int32_t k = 0; k < kLanes; ++k) {
+                for (int32_t k = 0; k < kVectorLanes; ++k) {
                     p += page.stride;
                     const __m128i row = load(p);
                     rows[kBitReversed[k]] = _mm_xor_si128(row, above);
@@ -154,7 +152,7 @@ void fill_column_maps(const PageRows& page, const ColumnMaps& m) {
                 }
             } else {
                 __m128i above = page_bytes(page, m.columns, r0 - 1, l0);
-                for (int32_t k = 0; k < kLanes; ++k) {
+                for (int32_t k = 0; k < kVectorLanes; ++k) {
                     const __m128i row = page_bytes(page, m.columns, r0 + k, l0);
                     rows[kBitReversed[k]] = _mm_xor_si128(row, above);
                     above = row;

@@ -214,8 +214,6 @@ constexpr int32_t kSearchFailed = -1;
 constexpr int32_t kMinPageSide = 25;
 // Steeper maxima would need margins as wide as the page.
 constexpr int32_t kSteepestMaxAngle = 45;
-constexpr int32_t kSlots = 21;        // angles of each pass
-constexpr int32_t kCentreSlot = 10;   // angle 0 of the coarse pass
 constexpr int32_t kBlendScores = 19;  // fine scores, each from three neighbouring profiles
 constexpr double kFineSteps = 20.0;   // steps of the fine pass across its interval
 
@@ -269,24 +267,24 @@ int32_t detect_skew(const CABitmap& page, int32_t resolution, double* angle, int
         *angle = 0;
         return 0;
     }
-    double scores[kSlots];
-    for (int32_t s = 0; s < kSlots; ++s) {
+    double scores[kPassAngles];
+    for (int32_t s = 0; s < kPassAngles; ++s) {
         uint16_t* profile = search.profile(s);
         median3_filter(profile, height);
         scores[s] = profile_variance(profile, height - 2);
     }
     int32_t lo = 0, hi = 0;
-    find_peak_interval(kSlots, scores, &lo, &hi);
+    find_peak_interval(kPassAngles, scores, &lo, &hi);
     const double lo_angle = (lo - kCentreSlot) * step, hi_angle = (hi - kCentreSlot) * step;
     const double range = hi_angle - lo_angle;
 
     // Fine angles t * range / 20 + lo and the result (best + 1) * range / 20 +
     // lo are rounded in this order; callers compare angles across versions.
-    double fine_angles[kSlots];
-    for (int32_t t = 0; t < kSlots; ++t) fine_angles[t] = t * range / kFineSteps + lo_angle;
-    fine_profiles(&search, fine_angles, kSlots);
-    for (int32_t t = 0; t < kSlots; ++t) median3_filter(search.profile(t), height);
-    uint16_t* blend = search.profile(kSlots);
+    double fine_angles[kPassAngles];
+    for (int32_t t = 0; t < kPassAngles; ++t) fine_angles[t] = t * range / kFineSteps + lo_angle;
+    fine_profiles(&search, fine_angles, kPassAngles);
+    for (int32_t t = 0; t < kPassAngles; ++t) median3_filter(search.profile(t), height);
+    uint16_t* blend = search.profile(kProfileSlots - 1);
     double fine_scores[kBlendScores];
     for (int32_t g = 0; g < kBlendScores; ++g) {
         blend_neighbour_profiles(search.profile(g), search.profile(g + 2), height, blend, search.profile(g + 1));
