@@ -240,10 +240,8 @@ int32_t detect_skew(const CABitmap& page, int32_t resolution, double* angle, int
     CABitmap turned;
     const CABitmap* work = &page;
     if (checkOrientation) {
-        BitmapDesc record;
-        page.ExportRecord(&record);
         const OriginSizeRect whole{0, 0, page.width, page.height};
-        const int32_t vote = detect_text_orientation_in_image(record, whole, resolution);
+        const int32_t vote = detect_text_orientation(page, whole, resolution);
         if (vote == orientation_vertical) {
             // Measured on the page turned counter-clockwise; the angle is not
             // turned back.
