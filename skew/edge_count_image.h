@@ -1,5 +1,7 @@
-// The maps the skew search projects: vertical ink transitions of a 1-bit
-// page, between zero margins that keep every sheared sample inside.
+// The skew search's maps stored row by row: vertical ink transitions of a
+// 1-bit page, between zero margins that keep every sheared sample inside.
+// The search sums the column-stored maps of column_maps.h, which hold the
+// same counts; these row forms are the references tests compare them with.
 //
 //   build_edge_count_image   the count image (mode 8) and three debug forms
 //   build_edge_map           the 1-bit transition map of the fine pass
@@ -16,7 +18,7 @@ namespace qmv {
 extern const uint8_t popcount_table[256];
 
 // Modes of build_edge_count_image.
-constexpr int32_t edge_counts_per_byte = 8;    // what the search uses
+constexpr int32_t edge_counts_per_byte = 8;    // the counts column_maps.h holds
 constexpr int32_t edge_counts_per_nibble = 2;  // debug: a count per 4 pixels
 constexpr int32_t edge_counts_per_pair = 4;    // debug: a count per 2 pixels
 constexpr int32_t edge_bits_to_file = 1;       // debug: one byte per pixel, written to a file
