@@ -61,8 +61,15 @@ HGLOBAL rotate_other_angle(BitmapDesc* destination, const BitmapDesc* source, in
 
     // The gradient is defined for 3-byte pixels; other pages stay on white.
     if (mode == kModeGradient && source->bpp == 24) {
-        memset(turned.data, kWhite, static_cast<size_t>(turned.size));
+        // The gradient writes the pixel bytes of every row; the row padding
+        // is laid white.
         fill_vertical_gradient(source, &turned);
+        const int64_t pixel_bytes = 3 * width;
+        if (stride > pixel_bytes) {
+            for (int64_t y = 0; y < height; ++y) {
+                memset(turned.data + y * stride + pixel_bytes, kWhite, static_cast<size_t>(stride - pixel_bytes));
+            }
+        }
     } else {
         lay_white_around_turned_page(source, &turned, a, expand ? 1 : 0);
     }
