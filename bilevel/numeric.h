@@ -1,12 +1,17 @@
 // Conversions of the bitmap code whose C++ forms would be undefined for some
 // inputs: double to integer outside the integer's range, and 64-bit results
-// that must wrap or saturate to 32 bits.
+// that must wrap or saturate to 32 bits; and the one value of pi that the
+// bitmap, skew and page code turn degrees into radians with.
 #ifndef QMV_BILEVEL_NUMERIC_H
 #define QMV_BILEVEL_NUMERIC_H
 
 #include <stdint.h>
 
 namespace qmv {
+
+// Pi as the bitmap, skew and page code have always converted degrees with
+// it; angles compared across versions depend on its last bit.
+constexpr double kPi = 3.141592653589793;
 
 // Toward zero; a NaN or a value outside int32 gives INT32_MIN, which every
 // pixel access treats as outside the bitmap.

@@ -21,7 +21,6 @@
 namespace qmv {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kFixedOne = 65536.0;
 // Maps whose determinant lies strictly inside this bound count as singular.
 constexpr double kSingularDeterminant = 0.001;

@@ -32,7 +32,6 @@
 namespace qmv {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kFixedOne = 65536.0;
 constexpr int64_t kHalf = 0x8000;
 // Largest output side whose 16.16 positions fit an int32 (frame only).

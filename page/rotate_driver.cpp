@@ -3,6 +3,7 @@
 #include <math.h>
 #include <string.h>
 
+#include "bilevel/numeric.h"
 #include "bilevel/page_rotation.h"
 #include "page/gradient.h"
 #include "page/right_angle_copy.h"
@@ -14,7 +15,6 @@ namespace qmv {
 namespace {
 
 constexpr uint8_t kWhite = 0xFF;
-constexpr double kPi = 3.141592653589793;
 // How far inside the source a position must lie for its pixel to be one the
 // rotation certainly writes: far more than the rounding of the engine's
 // quadrilateral and spans, and more than its column tolerance.

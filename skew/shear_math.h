@@ -2,10 +2,9 @@
 #ifndef QMV_SKEW_SHEAR_MATH_H
 #define QMV_SKEW_SHEAR_MATH_H
 
-namespace qmv {
+#include "bilevel/numeric.h"
 
-// The constant the measurement has always converted degrees with.
-constexpr double kPi = 3.141592653589793;
+namespace qmv {
 
 // degrees / 180 * pi, in that order.
 inline double degrees_to_radians(double degrees) { return degrees / 180.0 * kPi; }
