@@ -23,12 +23,16 @@ struct GrayValue {
 struct RgbLuma {
     static constexpr int32_t bytes = 3;
     static constexpr int16_t w0 = 77, w1 = 150, w2 = 29;
-    static uint32_t of(const uint8_t* p) { return (77u * p[0] + 150u * p[1] + 29u * p[2]) >> 8; }
+    static uint32_t of(const uint8_t* p) {
+        return (uint32_t{w0} * p[0] + uint32_t{w1} * p[1] + uint32_t{w2} * p[2]) >> 8;
+    }
 };
 struct BgrLuma {
     static constexpr int32_t bytes = 3;
     static constexpr int16_t w0 = 29, w1 = 150, w2 = 77;
-    static uint32_t of(const uint8_t* p) { return (29u * p[0] + 150u * p[1] + 77u * p[2]) >> 8; }
+    static uint32_t of(const uint8_t* p) {
+        return (uint32_t{w0} * p[0] + uint32_t{w1} * p[1] + uint32_t{w2} * p[2]) >> 8;
+    }
 };
 
 const uint8_t* row_at(const uint8_t* data, int32_t y, int32_t stride) {
