@@ -55,6 +55,7 @@
 #include "bench/bench_pages.h"
 #include "bench/side_by_side.h"
 #include "include/qmvtilta.h"
+#include "page/rotate_driver.h"
 #include "platform/platform.h"
 #include "tests/support/builds.h"
 #include "warp/builds.h"
@@ -82,9 +83,9 @@ using qmv::bench::Sides;
 constexpr int32_t kWidth = qmv::bench::kA4Width, kHeight = qmv::bench::kA4Height;
 constexpr float kDegrees = 3.5f;
 constexpr double kPi = 3.141592653589793;
-// The rotation driver's degree-to-radian factor, for its output size.
-constexpr double kDriverRadiansPerDegree = 0.01745329251993889;
-constexpr int32_t kModeEnlarged = 5, kModeInputSize = 0;
+using qmv::kDriverRadiansPerDegree;
+using qmv::kModeEnlarged;
+constexpr int32_t kModeInputSize = 0;
 constexpr uint8_t kWhite = 255;
 // A mean difference per sample above this means the two sides turned the
 // page differently (another angle, direction or centre), not just rounded
@@ -167,25 +168,28 @@ void driver_enlarged_size(double degrees, int32_t* width, int32_t* height) {
     *width = static_cast<int32_t>(trunc(kWidth * c + kHeight * s));
 }
 
-// The forward map (source to destination) that the driver hands to the
-// primitives for a clockwise angle: counter-clockwise `p` = -degrees about
-// the source centre, the centre moved onto the destination centre.
-struct PageTurn {
-    double p, xs, ys;
+// What the rotation driver hands the primitives for a clockwise angle on
+// the A4 page enlarged to out_width x out_height (qmv::page_turn), and the
+// forward map (source to destination) that stands for: counter-clockwise
+// turn.angle about the source centre, the centre moved onto the
+// destination centre.
+struct DriverTurn {
+    qmv::PageTurn turn;
     qmv::AffineCoeffs forward;
 };
 
-PageTurn page_turn(double degrees, int32_t out_width, int32_t out_height) {
-    PageTurn turn{};
-    turn.p = -degrees;
-    const double xc = kWidth * 0.5, yc = kHeight * 0.5;
-    qmv::sse2::compute_rotation_shift(xc, yc, turn.p, &turn.xs, &turn.ys);
-    turn.xs += out_width * 0.5 - xc;
-    turn.ys += out_height * 0.5 - yc;
-    const double t = turn.p < 0 ? turn.p + 360.0 : turn.p;
+bool driver_turn(double degrees, int32_t out_width, int32_t out_height, DriverTurn* out) {
+    qmv::BitmapDesc source{}, destination{};
+    source.width = kWidth;
+    source.height = kHeight;
+    destination.width = out_width;
+    destination.height = out_height;
+    if (!qmv::page_turn(&source, &destination, degrees, 1, &out->turn)) return false;
+    const double p = out->turn.angle;
+    const double t = p < 0 ? p + 360.0 : p;
     const double r = (t / 180) * kPi, c = cos(r), s = sin(r);
-    turn.forward = {c, s, turn.xs, 0 - s, c, turn.ys};
-    return turn;
+    out->forward = {c, s, out->turn.x_shift, 0 - s, c, out->turn.y_shift};
+    return true;
 }
 
 void free_block(void* handle) {
@@ -291,7 +295,12 @@ void RotatePage(benchmark::State& state, int32_t bpp, int32_t mode) {
 #if QMV_PEER_OPENCV
     const ImageDesc& out = rotation.out;
     const cv::Mat src = page_mat(page);
-    const cv::Mat map = forward_mat(page_turn(kDegrees, out_w, out_h).forward);
+    DriverTurn turn;
+    if (!driver_turn(kDegrees, out_w, out_h, &turn)) {
+        state.SkipWithError("the driver's turn is not known");
+        return;
+    }
+    const cv::Mat map = forward_mat(turn.forward);
     cv::Mat made;
     s.peer = [&] {
         cv::warpAffine(src, made, map, cv::Size(out_w, out_h), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
@@ -347,19 +356,24 @@ void Warp(benchmark::State& state, int build, int32_t bpp, int32_t interpolation
     const ScanPage& page = scan_page(bpp);
     int32_t out_w, out_h;
     driver_enlarged_size(kDegrees, &out_w, &out_h);
-    const PageTurn turn = page_turn(kDegrees, out_w, out_h);
+    DriverTurn driver;
+    if (!driver_turn(kDegrees, out_w, out_h, &driver)) {
+        state.SkipWithError("the driver's turn is not known");
+        return;
+    }
+    const qmv::PageTurn& turn = driver.turn;
     const int32_t out_step = padded_row_bytes(bpp, out_w);
     std::vector<uint8_t> dst(static_cast<size_t>(out_step) * out_h, kWhite);
     const auto rotate = region_entry(build, bpp);
     Sides s;
     s.ours = [&] {
-        return rotate(page.bytes.data(), page.stride, dst.data(), out_step, out_w, out_h, turn.p, turn.xs, turn.ys,
-                      interpolation) == qmv::status_ok;
+        return rotate(page.bytes.data(), page.stride, dst.data(), out_step, out_w, out_h, turn.angle, turn.x_shift,
+                      turn.y_shift, interpolation) == qmv::status_ok;
     };
     s.megapixels = static_cast<double>(out_w) * out_h / 1e6;
 #if QMV_PEER_OPENCV
     const cv::Mat src = page_mat(page);
-    const cv::Mat map = forward_mat(turn.forward);
+    const cv::Mat map = forward_mat(driver.forward);
     cv::Mat made(out_h, out_w, CV_8UC(page.channels));
     const int cv_code = cv_interpolation(interpolation);
     s.peer = [&] {
