@@ -8,8 +8,7 @@
 #include "bench/bench_pages.h"
 #include "include/qmvtilta.h"
 #include "page/binarize.h"
-// The tests' page generator, compiled into the benchmark as well.
-#include "tests/support/text_pages.cpp"
+#include "tests/support/text_pages.h"
 
 namespace {
 
