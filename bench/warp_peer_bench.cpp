@@ -132,30 +132,16 @@ const ScanPage& scan_page(int32_t bpp) {
     return bpp == 8 ? gray : colour;
 }
 
-// A 1-bit page (1 = ink, leftmost pixel in the high bit): 30 ink rows out
-// of every 50, each a run of words of mixed bytes, blank margins.
-struct BilevelPage {
-    int32_t stride;
-    std::vector<uint8_t> bytes;
-
-    BilevelPage() : stride(padded_row_bytes(1, kWidth)) {
-        bytes.assign(static_cast<size_t>(stride) * kHeight, 0);
-        for (int32_t y = 150; y < kHeight - 150; ++y) {
-            if (y % 50 >= 30) continue;
-            for (int32_t j = 20; j < stride - 20; ++j) {
-                if (j % 9 == 0) continue;
-                const uint32_t h = mix(static_cast<uint32_t>(j), static_cast<uint32_t>(y));
-                bytes[static_cast<size_t>(y) * stride + j] = static_cast<uint8_t>((h >> 24) | ((h >> 12) & 0x81));
-            }
-        }
-    }
-
-    ImageDesc desc() const { return qmv::bench::a4_page_desc(bytes.data(), 1, stride); }
-};
-
-const BilevelPage& bilevel_page() {
-    static const BilevelPage page;
+// The 1-bit page: lines of "text" (bench::bilevel_lines_page) with this
+// benchmark's hash.
+const qmv::testing::BitPage& bilevel_page() {
+    static const qmv::testing::BitPage page = qmv::bench::bilevel_lines_page(
+        [](int32_t j, int32_t y) { return mix(static_cast<uint32_t>(j), static_cast<uint32_t>(y)); });
     return page;
+}
+
+ImageDesc bilevel_desc(const qmv::testing::BitPage& page) {
+    return qmv::bench::a4_page_desc(page.bits.data(), 1, page.stride);
 }
 
 // --- The turn both sides make --------------------------------------------
@@ -459,12 +445,12 @@ enum class BilevelPeer { shear, sampling, orthogonal };
 
 // The 1-bit page as a Leptonica image: 32-bit words whose high bit is the
 // leftmost pixel, in native byte order.
-PIX* bilevel_pix(const BilevelPage& page) {
+PIX* bilevel_pix(const qmv::testing::BitPage& page) {
     PIX* pix = pixCreate(kWidth, kHeight, 1);
     l_uint32* words = pixGetData(pix);
     const int32_t wpl = pixGetWpl(pix);
     for (int32_t y = 0; y < kHeight; ++y) {
-        const uint8_t* row = page.bytes.data() + static_cast<size_t>(y) * page.stride;
+        const uint8_t* row = page.bits.data() + static_cast<size_t>(y) * page.stride;
         for (int32_t k = 0; k < wpl; ++k) {
             const uint8_t* b = row + 4 * k;
             words[static_cast<size_t>(y) * wpl + k] = (static_cast<l_uint32>(b[0]) << 24) |
@@ -496,9 +482,9 @@ bool same_bits(const ImageDesc& out, PIX* pix) {
 // qmv_rotate_f on a 1-bit page (clockwise degrees, enlarged) vs pixRotate
 // or pixRotateOrth (peer: 0 shear, 1 sampling, 2 right angle).
 void Bilevel(benchmark::State& state, int32_t degrees_tenths, int peer_kind) {
-    const BilevelPage& page = bilevel_page();
+    const qmv::testing::BitPage& page = bilevel_page();
     const float degrees = static_cast<float>(degrees_tenths) / 10.0f;
-    PageRotation rotation(page.desc(), degrees, kModeEnlarged);
+    PageRotation rotation(bilevel_desc(page), degrees, kModeEnlarged);
     const ImageDesc& out = rotation.out;
     Sides s;
     rotation.take_side(s);
