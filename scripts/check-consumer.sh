@@ -80,7 +80,7 @@ case "$target" in
 
     # The programs find QMVTILTA.dll through WINEPATH, as they would through
     # PATH on Windows.
-    export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEPREFIX=${WINEPREFIX:-$top/build/wineprefix}
+    source "$top/scripts/wine-env.sh"
     export WINEPATH
     WINEPATH=$(winepath -w "$prefix/bin")
     echo "-- consumer through the CMake package (wine)"
