@@ -6,6 +6,8 @@
 //   padded_row_bytes, a4_page_desc
 //                                a row's bytes as a bitmap stores it, and
 //                                the caller's description of the page
+//   bilevel_lines_page           a 1-bit page of text-like lines whose
+//                                bytes come from a hash of their position
 //   CallerPage, caller_page_from_bits
 //                                a caller's page of 1, 8 or 24 bits drawn
 //                                from a generated 1-bit page
@@ -56,6 +58,25 @@ inline ImageDesc a4_page_desc(const uint8_t* pixels, int32_t bpp, int32_t stride
     d.right = kA4Width - 1;
     d.bottom = kA4Height - 1;
     return d;
+}
+
+// An A4 1-bit page (1 = ink, leftmost pixel in the high bit), rows padded
+// to 4 bytes: 30 ink rows out of every 50, each a run of words whose bytes
+// are (h >> 24) | ((h >> 12) & 0x81) of h = hash(byte, row), every ninth
+// byte blank between words, blank margins.
+template <typename Hash>
+qmv::testing::BitPage bilevel_lines_page(Hash hash) {
+    qmv::testing::BitPage page = qmv::testing::BitPage::filled(kA4Width, kA4Height);
+    const int32_t stride = page.stride;
+    for (int32_t y = 150; y < kA4Height - 150; ++y) {
+        if (y % 50 >= 30) continue;
+        for (int32_t j = 20; j < stride - 20; ++j) {
+            if (j % 9 == 0) continue;
+            const uint32_t h = hash(j, y);
+            page.bits[static_cast<size_t>(y) * stride + j] = static_cast<uint8_t>((h >> 24) | ((h >> 12) & 0x81));
+        }
+    }
+    return page;
 }
 
 // A caller's page and the pixels it points at.

@@ -19,23 +19,11 @@ constexpr int32_t kPageWidth = qmv::bench::kA4Width;
 constexpr int32_t kPageHeight = qmv::bench::kA4Height;
 constexpr double kDegrees = 3.5;
 
-// Lines of "text": 30 ink rows out of every 50, each a run of words with
-// mixed bytes, blank margins and blank bytes between words.
+// Lines of "text" (bench::bilevel_lines_page) with this benchmark's hash.
 struct Page {
-    qmv::testing::BitPage page = qmv::testing::BitPage::filled(kPageWidth, kPageHeight);
-    qmv::BitmapDesc desc{};
-    Page() {
-        const int32_t stride = page.stride;
-        for (int32_t y = 150; y < kPageHeight - 150; ++y) {
-            if (y % 50 >= 30) continue;
-            for (int32_t j = 20; j < stride - 20; ++j) {
-                const uint32_t h = static_cast<uint32_t>(j * 2654435761u + y * 40503u);
-                if (j % 9 == 0) continue;
-                page.bits[static_cast<size_t>(y) * stride + j] = static_cast<uint8_t>((h >> 24) | ((h >> 12) & 0x81));
-            }
-        }
-        desc = page.desc();
-    }
+    qmv::testing::BitPage page = qmv::bench::bilevel_lines_page(
+        [](int32_t j, int32_t y) { return static_cast<uint32_t>(j * 2654435761u + y * 40503u); });
+    qmv::BitmapDesc desc = page.desc();
 };
 
 void release(HGLOBAL block) {

@@ -4,9 +4,10 @@
 //   Copy             memcpy of the page
 //   RotatePage       qmv_rotate_f at 3.5 degrees (mode 5) and at 90, with the
 //                    processor level pinned to each level this machine runs
-//   RotateRegion     each build's rotate_u8_1ch / rotate_u8_3ch directly:
-//                    3.5 degrees through the warp engine, 90 through the
-//                    right-angle copy kernels
+//   RotateRegion     each build's rotate_u8_1ch / rotate_u8_3ch directly at
+//                    3.5 degrees, through the warp engine (the right-angle
+//                    copies are timed in right_angle_bench.cpp and in
+//                    qmv_peer_bench's TurnRegion)
 #include <benchmark/benchmark.h>
 
 #include <math.h>
@@ -109,21 +110,16 @@ void RotateRegion(benchmark::State& state) {
     }
     Page& page = page_of(bpp);
     const double angle = static_cast<double>(state.range(2)) / 10.0;
-    const bool right_angle = state.range(2) == 900;
-    // The enlarged page of the page driver, or the turned page.
+    // The enlarged page of the page driver.
     const double r = angle / 180 * 3.141592653589793;
-    const int32_t out_w = right_angle ? kHeight : static_cast<int32_t>(kWidth * fabs(cos(r)) + kHeight * fabs(sin(r)));
-    const int32_t out_h = right_angle ? kWidth : static_cast<int32_t>(kHeight * fabs(cos(r)) + kWidth * fabs(sin(r)));
+    const int32_t out_w = static_cast<int32_t>(kWidth * fabs(cos(r)) + kHeight * fabs(sin(r)));
+    const int32_t out_h = static_cast<int32_t>(kHeight * fabs(cos(r)) + kWidth * fabs(sin(r)));
     const int32_t out_stride = qmv::bench::padded_row_bytes(bpp, out_w);
     std::vector<uint8_t> out(static_cast<size_t>(out_stride) * out_h, 0xFF);
     double xs, ys;
-    if (right_angle) {
-        xs = 0, ys = kWidth - 1;  // source column W-1 becomes row 0
-    } else {
-        qmv::sse2::compute_rotation_shift(kWidth * 0.5, kHeight * 0.5, angle, &xs, &ys);
-        xs += out_w * 0.5 - kWidth * 0.5;
-        ys += out_h * 0.5 - kHeight * 0.5;
-    }
+    qmv::sse2::compute_rotation_shift(kWidth * 0.5, kHeight * 0.5, angle, &xs, &ys);
+    xs += out_w * 0.5 - kWidth * 0.5;
+    ys += out_h * 0.5 - kHeight * 0.5;
     const auto rotate = (bpp == 8 ? kRotate1ch : kRotate3ch)[static_cast<size_t>(state.range(1))];
     for (auto _ : state) {
         const int32_t status = rotate(page.pixels.data(), kWidth, kHeight, page.stride, 0, 0, kWidth, kHeight,
@@ -139,7 +135,7 @@ void RotateRegion(benchmark::State& state) {
 }
 BENCHMARK(RotateRegion)
     ->ArgNames({"bpp", "build", "tenths"})
-    ->ArgsProduct({{8, 24}, {0, 1, 2, 3}, {35, 900}})
+    ->ArgsProduct({{8, 24}, {0, 1, 2, 3}, {35}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

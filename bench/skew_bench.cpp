@@ -8,8 +8,7 @@
 #include "bench/bench_pages.h"
 #include "include/qmvtilta.h"
 #include "page/binarize.h"
-// The tests' page generator, compiled into the benchmark as well.
-#include "tests/support/text_pages.cpp"
+#include "tests/support/text_pages.h"
 
 namespace {
 
@@ -71,7 +70,7 @@ BENCHMARK(BM_PlainCopy)->ArgName("bpp")->Arg(1)->Arg(8)->Arg(24)->Unit(benchmark
 // copy of the same pages.
 void BM_BinarizeForSkew(benchmark::State& state) {
     const CallerPage page = page_of_depth(int32_t(state.range(0)));
-    const int32_t out_stride = ((page.desc.width + 31) / 32) * 4;
+    const int32_t out_stride = qmv::bench::padded_row_bytes(1, page.desc.width);
     std::vector<uint8_t> bits(size_t(out_stride) * page.desc.height);
     for (auto _ : state) {
         const int32_t result =

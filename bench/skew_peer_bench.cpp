@@ -28,7 +28,7 @@
 #include "tests/support/text_pages.h"
 
 #if QMV_PEER_LEPTONICA
-#include <leptonica/allheaders.h>
+#include <allheaders.h>
 #endif
 
 namespace {

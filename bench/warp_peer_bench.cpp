@@ -55,6 +55,7 @@
 #include "bench/bench_pages.h"
 #include "bench/side_by_side.h"
 #include "include/qmvtilta.h"
+#include "page/rotate_driver.h"
 #include "platform/platform.h"
 #include "tests/support/builds.h"
 #include "warp/builds.h"
@@ -82,9 +83,9 @@ using qmv::bench::Sides;
 constexpr int32_t kWidth = qmv::bench::kA4Width, kHeight = qmv::bench::kA4Height;
 constexpr float kDegrees = 3.5f;
 constexpr double kPi = 3.141592653589793;
-// The rotation driver's degree-to-radian factor, for its output size.
-constexpr double kDriverRadiansPerDegree = 0.01745329251993889;
-constexpr int32_t kModeEnlarged = 5, kModeInputSize = 0;
+using qmv::kDriverRadiansPerDegree;
+using qmv::kModeEnlarged;
+constexpr int32_t kModeInputSize = 0;
 constexpr uint8_t kWhite = 255;
 // A mean difference per sample above this means the two sides turned the
 // page differently (another angle, direction or centre), not just rounded
@@ -131,30 +132,16 @@ const ScanPage& scan_page(int32_t bpp) {
     return bpp == 8 ? gray : colour;
 }
 
-// A 1-bit page (1 = ink, leftmost pixel in the high bit): 30 ink rows out
-// of every 50, each a run of words of mixed bytes, blank margins.
-struct BilevelPage {
-    int32_t stride;
-    std::vector<uint8_t> bytes;
-
-    BilevelPage() : stride(padded_row_bytes(1, kWidth)) {
-        bytes.assign(static_cast<size_t>(stride) * kHeight, 0);
-        for (int32_t y = 150; y < kHeight - 150; ++y) {
-            if (y % 50 >= 30) continue;
-            for (int32_t j = 20; j < stride - 20; ++j) {
-                if (j % 9 == 0) continue;
-                const uint32_t h = mix(static_cast<uint32_t>(j), static_cast<uint32_t>(y));
-                bytes[static_cast<size_t>(y) * stride + j] = static_cast<uint8_t>((h >> 24) | ((h >> 12) & 0x81));
-            }
-        }
-    }
-
-    ImageDesc desc() const { return qmv::bench::a4_page_desc(bytes.data(), 1, stride); }
-};
-
-const BilevelPage& bilevel_page() {
-    static const BilevelPage page;
+// The 1-bit page: lines of "text" (bench::bilevel_lines_page) with this
+// benchmark's hash.
+const qmv::testing::BitPage& bilevel_page() {
+    static const qmv::testing::BitPage page = qmv::bench::bilevel_lines_page(
+        [](int32_t j, int32_t y) { return mix(static_cast<uint32_t>(j), static_cast<uint32_t>(y)); });
     return page;
+}
+
+ImageDesc bilevel_desc(const qmv::testing::BitPage& page) {
+    return qmv::bench::a4_page_desc(page.bits.data(), 1, page.stride);
 }
 
 // --- The turn both sides make --------------------------------------------
@@ -167,25 +154,28 @@ void driver_enlarged_size(double degrees, int32_t* width, int32_t* height) {
     *width = static_cast<int32_t>(trunc(kWidth * c + kHeight * s));
 }
 
-// The forward map (source to destination) that the driver hands to the
-// primitives for a clockwise angle: counter-clockwise `p` = -degrees about
-// the source centre, the centre moved onto the destination centre.
-struct PageTurn {
-    double p, xs, ys;
+// What the rotation driver hands the primitives for a clockwise angle on
+// the A4 page enlarged to out_width x out_height (qmv::page_turn), and the
+// forward map (source to destination) that stands for: counter-clockwise
+// turn.angle about the source centre, the centre moved onto the
+// destination centre.
+struct DriverTurn {
+    qmv::PageTurn turn;
     qmv::AffineCoeffs forward;
 };
 
-PageTurn page_turn(double degrees, int32_t out_width, int32_t out_height) {
-    PageTurn turn{};
-    turn.p = -degrees;
-    const double xc = kWidth * 0.5, yc = kHeight * 0.5;
-    qmv::sse2::compute_rotation_shift(xc, yc, turn.p, &turn.xs, &turn.ys);
-    turn.xs += out_width * 0.5 - xc;
-    turn.ys += out_height * 0.5 - yc;
-    const double t = turn.p < 0 ? turn.p + 360.0 : turn.p;
+bool driver_turn(double degrees, int32_t out_width, int32_t out_height, DriverTurn* out) {
+    qmv::BitmapDesc source{}, destination{};
+    source.width = kWidth;
+    source.height = kHeight;
+    destination.width = out_width;
+    destination.height = out_height;
+    if (!qmv::page_turn(&source, &destination, degrees, 1, &out->turn)) return false;
+    const double p = out->turn.angle;
+    const double t = p < 0 ? p + 360.0 : p;
     const double r = (t / 180) * kPi, c = cos(r), s = sin(r);
-    turn.forward = {c, s, turn.xs, 0 - s, c, turn.ys};
-    return turn;
+    out->forward = {c, s, out->turn.x_shift, 0 - s, c, out->turn.y_shift};
+    return true;
 }
 
 void free_block(void* handle) {
@@ -291,7 +281,12 @@ void RotatePage(benchmark::State& state, int32_t bpp, int32_t mode) {
 #if QMV_PEER_OPENCV
     const ImageDesc& out = rotation.out;
     const cv::Mat src = page_mat(page);
-    const cv::Mat map = forward_mat(page_turn(kDegrees, out_w, out_h).forward);
+    DriverTurn turn;
+    if (!driver_turn(kDegrees, out_w, out_h, &turn)) {
+        state.SkipWithError("the driver's turn is not known");
+        return;
+    }
+    const cv::Mat map = forward_mat(turn.forward);
     cv::Mat made;
     s.peer = [&] {
         cv::warpAffine(src, made, map, cv::Size(out_w, out_h), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
@@ -347,19 +342,24 @@ void Warp(benchmark::State& state, int build, int32_t bpp, int32_t interpolation
     const ScanPage& page = scan_page(bpp);
     int32_t out_w, out_h;
     driver_enlarged_size(kDegrees, &out_w, &out_h);
-    const PageTurn turn = page_turn(kDegrees, out_w, out_h);
+    DriverTurn driver;
+    if (!driver_turn(kDegrees, out_w, out_h, &driver)) {
+        state.SkipWithError("the driver's turn is not known");
+        return;
+    }
+    const qmv::PageTurn& turn = driver.turn;
     const int32_t out_step = padded_row_bytes(bpp, out_w);
     std::vector<uint8_t> dst(static_cast<size_t>(out_step) * out_h, kWhite);
     const auto rotate = region_entry(build, bpp);
     Sides s;
     s.ours = [&] {
-        return rotate(page.bytes.data(), page.stride, dst.data(), out_step, out_w, out_h, turn.p, turn.xs, turn.ys,
-                      interpolation) == qmv::status_ok;
+        return rotate(page.bytes.data(), page.stride, dst.data(), out_step, out_w, out_h, turn.angle, turn.x_shift,
+                      turn.y_shift, interpolation) == qmv::status_ok;
     };
     s.megapixels = static_cast<double>(out_w) * out_h / 1e6;
 #if QMV_PEER_OPENCV
     const cv::Mat src = page_mat(page);
-    const cv::Mat map = forward_mat(turn.forward);
+    const cv::Mat map = forward_mat(driver.forward);
     cv::Mat made(out_h, out_w, CV_8UC(page.channels));
     const int cv_code = cv_interpolation(interpolation);
     s.peer = [&] {
@@ -445,12 +445,12 @@ enum class BilevelPeer { shear, sampling, orthogonal };
 
 // The 1-bit page as a Leptonica image: 32-bit words whose high bit is the
 // leftmost pixel, in native byte order.
-PIX* bilevel_pix(const BilevelPage& page) {
+PIX* bilevel_pix(const qmv::testing::BitPage& page) {
     PIX* pix = pixCreate(kWidth, kHeight, 1);
     l_uint32* words = pixGetData(pix);
     const int32_t wpl = pixGetWpl(pix);
     for (int32_t y = 0; y < kHeight; ++y) {
-        const uint8_t* row = page.bytes.data() + static_cast<size_t>(y) * page.stride;
+        const uint8_t* row = page.bits.data() + static_cast<size_t>(y) * page.stride;
         for (int32_t k = 0; k < wpl; ++k) {
             const uint8_t* b = row + 4 * k;
             words[static_cast<size_t>(y) * wpl + k] = (static_cast<l_uint32>(b[0]) << 24) |
@@ -482,9 +482,9 @@ bool same_bits(const ImageDesc& out, PIX* pix) {
 // qmv_rotate_f on a 1-bit page (clockwise degrees, enlarged) vs pixRotate
 // or pixRotateOrth (peer: 0 shear, 1 sampling, 2 right angle).
 void Bilevel(benchmark::State& state, int32_t degrees_tenths, int peer_kind) {
-    const BilevelPage& page = bilevel_page();
+    const qmv::testing::BitPage& page = bilevel_page();
     const float degrees = static_cast<float>(degrees_tenths) / 10.0f;
-    PageRotation rotation(page.desc(), degrees, kModeEnlarged);
+    PageRotation rotation(bilevel_desc(page), degrees, kModeEnlarged);
     const ImageDesc& out = rotation.out;
     Sides s;
     rotation.take_side(s);

@@ -26,24 +26,7 @@ namespace {
 
 using qmv::testing::bit_of;
 
-bool any_ink(const CABitmap& b) {
-    for (int32_t y = 0; y < b.height; ++y) {
-        for (int32_t x = 0; x < b.width; ++x) {
-            if (bit_of(b, x, y)) return true;
-        }
-    }
-    return false;
-}
-
-// Pixel (x, y) of a w x h rectangle after `quarters` clockwise turns.
-void turned(int32_t quarters, int32_t w, int32_t h, int32_t x, int32_t y, int32_t* tx, int32_t* ty) {
-    switch (quarters) {
-        case 1: *tx = h - 1 - y, *ty = x; break;
-        case 2: *tx = w - 1 - x, *ty = h - 1 - y; break;
-        case 3: *tx = y, *ty = w - 1 - x; break;
-        default: *tx = x, *ty = y; break;
-    }
-}
+bool any_ink(const CABitmap& b) { return qmv::testing::count_ink(b.data, b.width, b.height, b.stride) != 0; }
 
 // `out` holds rectangle r of `source` turned by `quarters`; with a frame,
 // the turned page's edge pixels are ink instead.
@@ -55,7 +38,7 @@ void check_turn(const CABitmap& source, const InclusiveRect& r, int32_t quarters
     for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x) {
             int32_t tx, ty;
-            turned(quarters, w, h, x, y, &tx, &ty);
+            turned_position(quarters, w, h, x, y, &tx, &ty);
             const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
             QMV_FUZZ_CHECK(bit_of(out, tx, ty) == ((frame && edge) || bit_of(source, r.left + x, r.top + y)));
         }

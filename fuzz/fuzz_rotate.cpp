@@ -18,6 +18,7 @@
 
 #include "fuzz/caller_page.h"
 #include "fuzz/fuzz_support.h"
+#include "tests/support/bit_page.h"
 
 using namespace qmv::fuzz;
 
@@ -97,7 +98,7 @@ float request_angle(Input& in) {
 // Pixel (x, y) of a page as its bytes (1-bit: its bit).
 uint32_t pixel_of(const uint8_t* data, int32_t stride, int32_t bpp, int32_t x, int32_t y) {
     const uint8_t* row = data + static_cast<ptrdiff_t>(y) * stride;
-    if (bpp == 1) return (row[x / 8] >> (7 - x % 8)) & 1;
+    if (bpp == 1) return qmv::testing::bit_of(data, stride, x, y);
     if (bpp == 8) return row[x];
     return static_cast<uint32_t>(row[3 * x]) | row[3 * x + 1] << 8 | row[3 * x + 2] << 16;
 }
@@ -137,10 +138,8 @@ void check_rotated(const ImageDesc& source, const ImageDesc& out, double a, int3
     const int32_t w = source.width, h = source.height;
     for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x) {
-            int32_t tx = x, ty = y;
-            if (a == 90) tx = h - 1 - y, ty = x;
-            if (a == 180) tx = w - 1 - x, ty = h - 1 - y;
-            if (a == 270) tx = y, ty = w - 1 - x;
+            int32_t tx, ty;
+            turned_position(static_cast<int32_t>(a / 90), w, h, x, y, &tx, &ty);
             QMV_FUZZ_CHECK(pixel_of(bytes, out.stride, out.bpp, tx, ty) ==
                            pixel_of(from, source.stride, source.bpp, x, y));
         }

@@ -7,7 +7,9 @@
 //   runnable_builds      the builds of the image-warp primitives this
 //                        processor runs (their entry points by build:
 //                        QMV_PER_BUILD of tests/support/builds.h)
+//   turned_position      where a pixel lands after clockwise quarter turns
 //   HeapAndBlocks        the counts of C heap and movable blocks held
+//   InjectedFailure      the failure a run injects into the platform layer
 //
 // Choices read from an exhausted input are 0, and every target maps 0 to
 // its most ordinary choice, so that short inputs stay meaningful and the
@@ -146,6 +148,16 @@ inline const std::vector<int>& runnable_builds() {
         return indices;
     }();
     return builds;
+}
+
+// Pixel (x, y) of a w x h rectangle after `quarters` clockwise turns.
+inline void turned_position(int32_t quarters, int32_t w, int32_t h, int32_t x, int32_t y, int32_t* tx, int32_t* ty) {
+    switch (quarters) {
+        case 1: *tx = h - 1 - y, *ty = x; break;
+        case 2: *tx = w - 1 - x, *ty = h - 1 - y; break;
+        case 3: *tx = y, *ty = w - 1 - x; break;
+        default: *tx = x, *ty = y; break;
+    }
 }
 
 struct HeapAndBlocks {

@@ -12,16 +12,9 @@
 
 #include "fuzz/caller_page.h"
 #include "fuzz/fuzz_support.h"
+#include "skew/component_labels.h"
 
 using namespace qmv::fuzz;
-
-namespace {
-
-// Labelled coordinates must stay below this (the labeller's 16-bit boxes):
-// wider or higher pages may fail honestly.
-constexpr int32_t kLabelledSide = 32768;
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     (void)argc;
@@ -61,8 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QMV_FUZZ_CHECK(angle == 0.0f && !signbit(angle));
     }
     if (result != export_bad_depth && !page.accepted) QMV_FUZZ_CHECK(result == export_failed);
-    if (page.accepted && !failure.any() && !lookup_fails && record.width < kLabelledSide &&
-        record.height < kLabelledSide) {
+    // Pages as wide or high as the labeller's coordinate limit may fail
+    // honestly.
+    if (page.accepted && !failure.any() && !lookup_fails && record.width < qmv::kLabelCoordinateLimit &&
+        record.height < qmv::kLabelCoordinateLimit) {
         QMV_FUZZ_CHECK(result != export_failed);
     }
     return 0;

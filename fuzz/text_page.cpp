@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "tests/support/bit_page.h"
+
 namespace qmv::fuzz {
 namespace {
 
@@ -95,7 +97,7 @@ void draw_text_page_gray(const TextPageShape& s, int32_t bpp, uint8_t* pixels, i
         uint8_t* row = pixels + static_cast<ptrdiff_t>(y) * stride;
         memset(row, padding, static_cast<size_t>(stride));
         for (int32_t x = 0; x < s.width; ++x) {
-            const bool ink = (bits[static_cast<size_t>(y) * bit_stride + x / 8] >> (7 - x % 8)) & 1;
+            const bool ink = qmv::testing::bit_of(bits.data(), bit_stride, x, y);
             for (int32_t k = 0; k < bytes; ++k) {
                 noise = noise * 1664525u + 1013904223u;
                 const int32_t n = static_cast<int32_t>((noise >> 24) % 24);

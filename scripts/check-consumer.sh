@@ -66,8 +66,7 @@ case "$target" in
     LD_LIBRARY_PATH="$prefix/lib" "$work/consumer-pkg-config"
     ;;
   win32)
-    bash "$top/scripts/check-dll-exports.sh" i686-w64-mingw32-objdump "$prefix/bin/QMVTILTA.dll"
-
+    # The installed DLL is the build's, copied: CTest's dll_exports checks it.
     cmake -S "$source" -B "$work/cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchain-mingw-i686.cmake" \
       -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_PACKAGE_NO_PACKAGE_REGISTRY=ON >/dev/null
@@ -80,7 +79,7 @@ case "$target" in
 
     # The programs find QMVTILTA.dll through WINEPATH, as they would through
     # PATH on Windows.
-    export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEPREFIX=${WINEPREFIX:-$top/build/wineprefix}
+    source "$top/scripts/wine-env.sh"
     export WINEPATH
     WINEPATH=$(winepath -w "$prefix/bin")
     echo "-- consumer through the CMake package (wine)"

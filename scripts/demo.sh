@@ -17,7 +17,5 @@ mkdir -p build/demo/native build/demo/win32
 echo "== native"
 build/native/bin/deskew_demo build/demo/native 2.5
 echo "== windows (wine)"
-# No .NET or browser engine is needed; skip their install prompts in a new prefix.
-export WINEDEBUG=-all WINEPREFIX="$top/build/wineprefix" WINEDLLOVERRIDES="mscoree,mshtml="
-wineboot -i >/dev/null 2>&1 || true
+source "$top/scripts/wine-env.sh"
 wine build/win32/bin/deskew_demo.exe build/demo/win32 2.5

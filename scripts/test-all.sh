@@ -28,9 +28,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 echo "== windows (32-bit, wine)"
 configure_and_build build/win32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-i686.cmake
-# No .NET or browser engine is needed; skip their install prompts in a new prefix.
-export WINEDEBUG=-all WINEPREFIX="$top/build/wineprefix" WINEDLLOVERRIDES="mscoree,mshtml="
-wineboot -i >/dev/null 2>&1 || true
+source "$top/scripts/wine-env.sh"
 ctest --test-dir build/win32 -j "$jobs" --output-on-failure
 bash scripts/check-consumer.sh win32 build/win32
 
