@@ -16,6 +16,7 @@
 #include "include/qmvtilta.h"
 #include "page/binarize.h"
 #include "skew/skew_search.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/text_pages.h"
 #include "warp/dispatch/cpu_level.h"
 #include "warp/contract.h"
@@ -197,23 +198,18 @@ uint64_t bits_of(double d) {
     return u;
 }
 
-// Pins the module's level for one scope and chooses it afresh afterwards.
-struct PinnedLevel {
-    int32_t status;
-    explicit PinnedLevel(int32_t code) : status(force_cpu_level(code)) {}
-    ~PinnedLevel() { select_cpu_level(); }
-};
-
-// A processor code for each build: SSE2, SSSE3, SSE4.1, AVX.
-constexpr int32_t kOneCodePerBuild[] = {6, 33, 37, 70};
-
 TEST(PinnedAngles, EveryPageMeasuresAsItAlwaysHasOnEveryBuild) {
     std::vector<CallerPage> pages;
     for (const PinnedPage& pin : kPages) pages.push_back(make_page(pin));
     int32_t builds_run = 0;
-    for (int32_t code : kOneCodePerBuild) {
+    int32_t previous_build = -1;
+    for (const LevelInfo& pinned : kPinnedLevels) {
+        // One level per build: the first of the pinned levels that runs it.
+        if (build_of_level(pinned.level) == previous_build) continue;
+        previous_build = build_of_level(pinned.level);
+        const int32_t code = pinned.code;
         PinnedLevel level(code);
-        if (level.status != status_ok) continue;  // a build this processor cannot run
+        if (level.status() != status_ok) continue;  // a build this processor cannot run
         ++builds_run;
         for (size_t i = 0; i < pages.size(); ++i) {
             const PinnedPage& pin = kPages[i];
