@@ -194,10 +194,7 @@ TEST(Tilta, HugeResolutionsVoteLikeAnyCharactersLargerThanTheWindows) {
     // character size limits of the vote pass int32; the page must still get
     // what it gets at 100 000 000 dpi, where the expected characters are
     // already far larger than every window: no direction, so no angle.
-    BitPage dashes;
-    dashes.width = dashes.height = 64;
-    dashes.stride = 8;
-    dashes.bits.assign(8 * 64, 0);
+    BitPage dashes = BitPage::filled(64, 64, 0, 8);
     for (int32_t y = 8; y < 64; y += 12) {
         for (int32_t x = 4; x < 60; x += 10) {
             for (int32_t k = 0; k < 5; ++k) dashes.set(x + k, y);
