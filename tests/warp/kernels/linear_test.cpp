@@ -181,12 +181,15 @@ TEST_P(LinearKernels, LayoutsAgreeNothingOutsideSpansChangesAndBuildsMatch) {
                             }
                 }
             };
-            std::vector<WarpImage> mine, sse2;
-            results_of(build.index, &mine);
-            results_of(0, &sse2);
-            ASSERT_EQ(mine.size(), sse2.size());
-            for (size_t layout = 0; layout < mine.size(); ++layout)
-                EXPECT_EQ(mine[layout].bytes(), sse2[layout].bytes()) << "layout " << layout << " against the SSE2 build";
+            // Every layout's bytes, in layout order.
+            const auto bytes_of = [&](int b) {
+                std::vector<WarpImage> results;
+                results_of(b, &results);
+                std::vector<std::vector<std::vector<unsigned char>>> bytes;
+                for (const WarpImage& r : results) bytes.push_back(r.bytes());
+                return bytes;
+            };
+            testing::expect_same_as_reference_build(build.index, bytes_of);
         }
     }
 }

@@ -168,8 +168,8 @@ TEST_P(NearestKernels, EveryBuildGivesTheSameBytes) {
             EXPECT_EQ(d.moved, moved);
             return dst;
         };
-        WarpImage out = result_of(build.index);
-        EXPECT_TRUE(out.same_bytes(result_of(0))) << "against the SSE2 build";
+        testing::expect_same_as_reference_build(build.index, [&](int b) { return result_of(b).bytes(); });
+        const WarpImage out = result_of(build.index);
         // And the covered pixels are the source cells of the rounded positions.
         for (int32_t y = 0; y < 26; ++y) {
             const WarpRowSpan s = rows.spans[y];
