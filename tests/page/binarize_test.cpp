@@ -8,6 +8,7 @@
 
 #include "page/binarize.h"
 #include "platform/test_hooks.h"
+#include "tests/support/bit_page.h"
 #include "tests/support/pages.h"
 
 namespace qmv::testing {
@@ -30,6 +31,12 @@ std::vector<uint8_t> binarized(const TestPage& page, int32_t outStride) {
 
 bool bit(const std::vector<uint8_t>& bits, int32_t outStride, int32_t x, int32_t y) {
     return (bits[static_cast<size_t>(y) * outStride + x / 8] & (0x80 >> (x % 8))) != 0;
+}
+
+// The weighted luminance of a colour pixel: bytes R, G, B, or B, G, R when
+// `bgr`.
+uint32_t luma(const uint8_t* p, bool bgr) {
+    return bgr ? (29u * p[0] + 150u * p[1] + 77u * p[2]) >> 8 : (77u * p[0] + 150u * p[1] + 29u * p[2]) >> 8;
 }
 
 // Otsu's between-class variance in double precision, to check which
@@ -121,8 +128,8 @@ TEST(PackToBits, LuminanceWeightsAndThresholdEquality) {
     const Case cases[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {10, 200, 30}, {128, 128, 128}, {255, 255, 255}};
     for (const Case& c : cases) {
         const uint8_t px[3] = {c.b0, c.b1, c.b2};
-        const uint32_t rgb = (77u * c.b0 + 150u * c.b1 + 29u * c.b2) >> 8;
-        const uint32_t bgr = (29u * c.b0 + 150u * c.b1 + 77u * c.b2) >> 8;
+        const uint32_t rgb = luma(px, false);
+        const uint32_t bgr = luma(px, true);
         for (uint32_t t : {rgb - 1, rgb, rgb + 1}) {
             uint8_t out = 0xFF;
             pack_rgb_to_bits(px, 1, 1, 3, t, &out, 1);
@@ -152,8 +159,8 @@ TEST(PackToBits, LastByteAndPaddingStayClear) {
 }
 
 TEST(PackToBits, MatchesAPerPixelLoopOnEveryWidth) {
-    uint32_t seed = 99;
-    auto next = [&] { return seed = seed * 1664525u + 1013904223u, seed >> 24; };
+    TestRandom random(99);
+    auto next = [&] { return random.next() >> 16; };  // the generator's top 8 bits
     for (int32_t width = 1; width <= 40; ++width) {
         for (int32_t bpp : {8, 24}) {
             for (int32_t bgr : {0, 1}) {
@@ -168,9 +175,7 @@ TEST(PackToBits, MatchesAPerPixelLoopOnEveryWidth) {
                         bool ink = false;
                         if (x < width) {
                             const uint8_t* p = page.row(y) + x * (bpp / 8);
-                            const uint32_t v = bpp == 8 ? p[0]
-                                               : bgr   ? (29u * p[0] + 150u * p[1] + 77u * p[2]) >> 8
-                                                       : (77u * p[0] + 150u * p[1] + 29u * p[2]) >> 8;
+                            const uint32_t v = bpp == 8 ? p[0] : luma(p, bgr);
                             ink = v <= t;
                         }
                         ASSERT_EQ(bit(bits, out_stride, x, y), ink) << width << " " << bpp << " " << x;
@@ -182,8 +187,8 @@ TEST(PackToBits, MatchesAPerPixelLoopOnEveryWidth) {
 }
 
 TEST(GrayLevels, PairCountsGiveThePerPixelHistogram) {
-    uint32_t seed = 5;
-    auto next = [&] { return seed = seed * 1664525u + 1013904223u, seed >> 24; };
+    TestRandom random(5);
+    auto next = [&] { return random.next() >> 16; };  // the generator's top 8 bits
     std::vector<uint32_t> pairs(65536);
     for (int32_t width : {1, 2, 15, 16, 17, 31, 32, 33, 47, 64, 95, 130}) {
         for (int32_t look = 0; look < 3; ++look) {
@@ -208,8 +213,8 @@ TEST(GrayLevels, PairCountsGiveThePerPixelHistogram) {
 }
 
 TEST(Luminance, RowsGiveTheWeightedSumOfEveryPixel) {
-    uint32_t seed = 6;
-    auto next = [&] { return seed = seed * 1664525u + 1013904223u, seed >> 24; };
+    TestRandom random(6);
+    auto next = [&] { return random.next() >> 16; };  // the generator's top 8 bits
     for (int32_t width = 1; width <= 50; ++width) {
         std::vector<uint8_t> row(static_cast<size_t>(3 * width));
         for (auto& b : row) b = uint8_t(next() % 5 == 0 ? 255 : next());
@@ -218,8 +223,7 @@ TEST(Luminance, RowsGiveTheWeightedSumOfEveryPixel) {
             luminance_row(row.data(), width, bgr, out.data());
             for (int32_t x = 0; x < width; ++x) {
                 const uint8_t* p = &row[size_t(3 * x)];
-                const uint32_t want = bgr ? (29u * p[0] + 150u * p[1] + 77u * p[2]) >> 8
-                                          : (77u * p[0] + 150u * p[1] + 29u * p[2]) >> 8;
+                const uint32_t want = luma(p, bgr);
                 ASSERT_EQ(out[size_t(x)], want) << width << " " << bgr << " " << x;
             }
             EXPECT_EQ(out[size_t(width)], 0xEE);

@@ -16,6 +16,8 @@
 #include "include/qmvtilta.h"
 #include "page/binarize.h"
 #include "skew/skew_search.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/pages.h"
 #include "tests/support/text_pages.h"
 #include "warp/dispatch/cpu_level.h"
 #include "warp/contract.h"
@@ -81,11 +83,6 @@ const PinnedPage kPages[] = {
     {"bgr_sideways", 1240, 1754, 1.2, 60, 30, true, Look::bgr, 300, export_ok, 0x3F99999Au, 0x0ull, 148},
 };
 
-struct CallerPage {
-    std::vector<uint8_t> pixels;
-    ImageDesc desc{};
-};
-
 // A deterministic noise source, the same on every platform.
 struct Noise {
     uint32_t state;
@@ -106,27 +103,23 @@ int32_t ink_around(const BitPage& p, int32_t x, int32_t y) {
     return n;
 }
 
-CallerPage bilevel_page(const BitPage& p, bool padded) {
-    CallerPage c;
+TestPage bilevel_page(const BitPage& p, bool padded) {
+    TestPage c(p.width, p.height, 1, p.stride);
     c.pixels = p.bits;
+    c.desc.data = c.pixels.data();
     if (padded) {
         for (int32_t y = 0; y < p.height; ++y) {
             uint8_t* row = c.pixels.data() + static_cast<size_t>(y) * p.stride;
             for (int32_t x = p.width; x < p.stride * 8; ++x) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
         }
     }
-    c.desc.bpp = 1;
-    c.desc.stride = p.stride;
     return c;
 }
 
 // Gray values spread over the whole range, so that the threshold decides
 // which edge pixels become ink; the row padding holds a value of its own.
-CallerPage gray_page(const BitPage& p) {
-    CallerPage c;
-    c.desc.bpp = 8;
-    c.desc.stride = ((p.width + 3) / 4) * 4 + 4;
-    c.pixels.assign(static_cast<size_t>(c.desc.stride) * p.height, 0x3C);
+TestPage gray_page(const BitPage& p) {
+    TestPage c(p.width, p.height, 8, ((p.width + 3) / 4) * 4 + 4, 0x3C);
     Noise noise{5};
     for (int32_t y = 0; y < p.height; ++y) {
         uint8_t* row = c.pixels.data() + static_cast<size_t>(y) * c.desc.stride;
@@ -139,12 +132,9 @@ CallerPage gray_page(const BitPage& p) {
     return c;
 }
 
-CallerPage colour_page(const BitPage& p, bool bgr) {
-    CallerPage c;
-    c.desc.bpp = 24;
+TestPage colour_page(const BitPage& p, bool bgr) {
+    TestPage c(p.width, p.height, 24, ((p.width * 3 + 3) / 4) * 4, 0x91);
     c.desc.bgr = bgr ? 1 : 0;
-    c.desc.stride = ((p.width * 3 + 3) / 4) * 4;
-    c.pixels.assign(static_cast<size_t>(c.desc.stride) * p.height, 0x91);
     const int32_t ink_rgb[3] = {20, 40, 120}, paper_rgb[3] = {235, 222, 196};
     Noise noise{7};
     for (int32_t y = 0; y < p.height; ++y) {
@@ -161,7 +151,18 @@ CallerPage colour_page(const BitPage& p, bool bgr) {
     return c;
 }
 
-CallerPage make_page(const PinnedPage& pin) {
+TestPage drawn_as(const BitPage& bits, Look look) {
+    switch (look) {
+    case Look::bilevel: return bilevel_page(bits, false);
+    case Look::bilevel_padded: return bilevel_page(bits, true);
+    case Look::gray: return gray_page(bits);
+    case Look::rgb: return colour_page(bits, false);
+    case Look::bgr: break;
+    }
+    return colour_page(bits, true);  // Look::bgr
+}
+
+TestPage make_page(const PinnedPage& pin) {
     TextPageLayout layout;
     layout.width = pin.width;
     layout.height = pin.height;
@@ -170,17 +171,7 @@ CallerPage make_page(const PinnedPage& pin) {
     layout.seed = pin.seed;
     BitPage bits = make_text_page(layout);
     if (pin.sideways) bits = turn_clockwise(bits);
-    CallerPage c;
-    switch (pin.look) {
-    case Look::bilevel: c = bilevel_page(bits, false); break;
-    case Look::bilevel_padded: c = bilevel_page(bits, true); break;
-    case Look::gray: c = gray_page(bits); break;
-    case Look::rgb: c = colour_page(bits, false); break;
-    case Look::bgr: c = colour_page(bits, true); break;
-    }
-    c.desc.data = c.pixels.data();
-    c.desc.width = bits.width;
-    c.desc.height = bits.height;
+    TestPage c = drawn_as(bits, pin.look);
     c.desc.xres = c.desc.yres = pin.xres;
     return c;
 }
@@ -197,28 +188,23 @@ uint64_t bits_of(double d) {
     return u;
 }
 
-// Pins the module's level for one scope and chooses it afresh afterwards.
-struct PinnedLevel {
-    int32_t status;
-    explicit PinnedLevel(int32_t code) : status(force_cpu_level(code)) {}
-    ~PinnedLevel() { select_cpu_level(); }
-};
-
-// A processor code for each build: SSE2, SSSE3, SSE4.1, AVX.
-constexpr int32_t kOneCodePerBuild[] = {6, 33, 37, 70};
-
 TEST(PinnedAngles, EveryPageMeasuresAsItAlwaysHasOnEveryBuild) {
-    std::vector<CallerPage> pages;
+    std::vector<TestPage> pages;
     for (const PinnedPage& pin : kPages) pages.push_back(make_page(pin));
     int32_t builds_run = 0;
-    for (int32_t code : kOneCodePerBuild) {
+    int32_t previous_build = -1;
+    for (const LevelInfo& pinned : kPinnedLevels) {
+        // One level per build: the first of the pinned levels that runs it.
+        if (build_of_level(pinned.level) == previous_build) continue;
+        previous_build = build_of_level(pinned.level);
+        const int32_t code = pinned.code;
         PinnedLevel level(code);
-        if (level.status != status_ok) continue;  // a build this processor cannot run
+        if (level.status() != status_ok) continue;  // a build this processor cannot run
         ++builds_run;
         for (size_t i = 0; i < pages.size(); ++i) {
             const PinnedPage& pin = kPages[i];
             SCOPED_TRACE(::testing::Message() << pin.name << " at processor code " << code);
-            CallerPage& page = pages[i];
+            TestPage& page = pages[i];
             float angle = -123.0f;
             const int32_t result = qmv_tilta(&page.desc, 0, 0, &angle);
             char got[160];
@@ -232,8 +218,7 @@ TEST(PinnedAngles, EveryPageMeasuresAsItAlwaysHasOnEveryBuild) {
                           pin.threshold);
                 continue;
             }
-            const BitmapDesc record{static_cast<uint8_t*>(page.desc.data), page.desc.height * page.desc.stride, 1,
-                                    page.desc.width, page.desc.height, page.desc.stride};
+            const BitmapDesc record = bitmap_of(page.desc);
             double detected = -123.0;
             const int32_t detector = detect_skew_in_image(record, page.desc.xres, &detected, 1, "", 10);
             snprintf(got, sizeof got, "detector: %d, 0x%016llXull (%.17g)", detector,

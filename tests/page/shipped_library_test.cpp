@@ -1,13 +1,14 @@
 // The shipped library itself, loaded as a caller loads it.
 #include <gtest/gtest.h>
 
-#include <stdio.h>
 #include <string.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/test_hooks.h"
 #include "tests/support/pages.h"
+#include "tests/support/settings_file.h"
 
 namespace qmv::testing {
 namespace {
@@ -59,21 +60,14 @@ TEST(ShippedLibrary, ReadsTheSettingsFileBesideItself) {
     auto unlock = symbol<UnlockFn>("GlobalUnlock");
     auto release = symbol<FreeFn>("GlobalFree");
     ASSERT_TRUE(rotate_f && unlock && release);
-    const std::string path = test_hooks::shipped_library_directory() + "QMVTILTA.INI";
-    struct Remove {
-        std::string path;
-        ~Remove() { remove(path.c_str()); }
-    } cleanup{path};
+    const std::string directory = test_hooks::shipped_library_directory();
 
     TestPage page(101, 37, 8);
     for (bool padded : {true, false}) {
+        const SettingsFile settings(padded ? std::optional<std::string>("[Harvelin]\nALINE_4=1\n") : std::nullopt,
+                                    directory);
         if (padded) {
-            FILE* file = fopen(path.c_str(), "w");
-            ASSERT_NE(file, nullptr);
-            fputs("[Harvelin]\nALINE_4=1\n", file);
-            fclose(file);
-        } else {
-            remove(path.c_str());
+            ASSERT_TRUE(settings.written());
         }
         RotateParams request{7.5f, 1};
         ImageDesc out{};

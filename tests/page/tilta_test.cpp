@@ -8,35 +8,25 @@
 #include "include/qmvtilta.h"
 #include "platform/test_hooks.h"
 #include "skew/skew_search.h"
+#include "tests/support/pages.h"
 #include "tests/support/text_pages.h"
 
 namespace qmv::testing {
 namespace {
 
-// A caller's page: pixels it owns and the record it passes.
-struct CallerPage {
-    std::vector<uint8_t> pixels;
-    ImageDesc desc{};
-};
-
-CallerPage as_bilevel(const BitPage& p, int32_t xres = 300) {
-    CallerPage c;
+TestPage as_bilevel(const BitPage& p, int32_t xres = 300) {
+    TestPage c(p.width, p.height, 1, p.stride);
     c.pixels = p.bits;
     c.desc.data = c.pixels.data();
-    c.desc.bpp = 1;
-    c.desc.width = p.width;
-    c.desc.height = p.height;
-    c.desc.stride = p.stride;
     c.desc.xres = c.desc.yres = xres;
     return c;
 }
 
 // Gray or colour copies with noisy ink and paper, rows padded to 4 bytes.
-CallerPage as_depth(const BitPage& p, int32_t bpp, int32_t bgr) {
-    CallerPage c;
+TestPage as_depth(const BitPage& p, int32_t bpp, int32_t bgr) {
     const int32_t bytes = bpp / 8;
     const int32_t stride = ((p.width * bytes + 3) / 4) * 4;
-    c.pixels.assign(size_t(stride) * p.height, 0x77);
+    TestPage c(p.width, p.height, bpp, stride, 0x77);
     uint32_t seed = 9;
     auto noise = [&](int32_t range) { return seed = seed * 1103515245u + 12345u, int32_t((seed >> 16) % range); };
     const uint8_t ink_rgb[3] = {20, 30, 90}, paper_rgb[3] = {230, 225, 205};
@@ -55,13 +45,7 @@ CallerPage as_depth(const BitPage& p, int32_t bpp, int32_t bgr) {
             }
         }
     }
-    c.desc.data = c.pixels.data();
-    c.desc.bpp = bpp;
     c.desc.bgr = bgr;
-    c.desc.width = p.width;
-    c.desc.height = p.height;
-    c.desc.stride = stride;
-    c.desc.xres = c.desc.yres = 300;
     return c;
 }
 
@@ -70,7 +54,7 @@ struct Measured {
     float angle;
 };
 
-Measured measure(CallerPage& page) {
+Measured measure(TestPage& page) {
     Measured m{0, -123.0f};
     m.result = qmv_tilta(&page.desc, 0, 0, &m.angle);
     return m;
@@ -88,7 +72,7 @@ TextPageLayout page_at(double angle) {
 
 TEST(Tilta, MeasuresSkewWithinATenthAndAHalfDegree) {
     for (double angle : {-5.0, -4.3, -3.0, -2.2, -1.0, -0.35, 0.0, 0.6, 1.45, 2.8, 3.9, 5.0}) {
-        CallerPage page = as_bilevel(make_text_page(page_at(angle)));
+        TestPage page = as_bilevel(make_text_page(page_at(angle)));
         const Measured m = measure(page);
         ASSERT_EQ(m.result, export_ok) << angle;
         EXPECT_NEAR(m.angle, angle, 0.15) << angle;
@@ -100,7 +84,7 @@ TEST(Tilta, MeasuresSkewWithinATenthAndAHalfDegree) {
 
 TEST(Tilta, SteepPagesHaveNoReliableAngle) {
     for (double angle : {7.0, -7.0}) {
-        CallerPage page = as_bilevel(make_text_page(page_at(angle)));
+        TestPage page = as_bilevel(make_text_page(page_at(angle)));
         const Measured m = measure(page);
         EXPECT_EQ(m.result, export_no_reliable_angle) << angle;
         EXPECT_EQ(m.angle, 0.0f);
@@ -121,10 +105,9 @@ TEST(Tilta, FiveDotThreeDegreesEitherWayIsStillReliable) {
         layout.angle = c.page_angle;
         layout.line_pitch = 110;
         layout.seed = 7;
-        CallerPage page = as_bilevel(make_text_page(layout));
+        TestPage page = as_bilevel(make_text_page(layout));
         // The detector's own angle, which the export then judges.
-        BitmapDesc bits{static_cast<uint8_t*>(page.desc.data), page.desc.height * page.desc.stride, 1,
-                        page.desc.width, page.desc.height, page.desc.stride};
+        BitmapDesc bits = bitmap_of(page.desc);
         double detected = 0;
         ASSERT_EQ(detect_skew_in_image(bits, 300, &detected, 1, "", 10), 0);
         ASSERT_EQ(detected, c.measured) << c.page_angle;
@@ -137,7 +120,7 @@ TEST(Tilta, FiveDotThreeDegreesEitherWayIsStillReliable) {
 TEST(Tilta, TurnedPageGivesTheUprightAngle) {
     for (double angle : {-1.2, 2.4}) {
         const BitPage upright = make_text_page(page_at(angle));
-        CallerPage a = as_bilevel(upright), b = as_bilevel(turn_clockwise(upright));
+        TestPage a = as_bilevel(upright), b = as_bilevel(turn_clockwise(upright));
         const Measured ma = measure(a), mb = measure(b);
         ASSERT_EQ(ma.result, export_ok);
         ASSERT_EQ(mb.result, export_ok);
@@ -147,14 +130,14 @@ TEST(Tilta, TurnedPageGivesTheUprightAngle) {
 
 TEST(Tilta, GrayAndColourCopiesGiveTheBilevelAngle) {
     const BitPage bits = make_text_page(page_at(1.7));
-    CallerPage bilevel = as_bilevel(bits);
+    TestPage bilevel = as_bilevel(bits);
     const Measured want = measure(bilevel);
     ASSERT_EQ(want.result, export_ok);
     struct Depth {
         int32_t bpp, bgr;
     };
     for (const Depth d : {Depth{8, 0}, Depth{24, 0}, Depth{24, 1}}) {
-        CallerPage page = as_depth(bits, d.bpp, d.bgr);
+        TestPage page = as_depth(bits, d.bpp, d.bgr);
         const std::vector<uint8_t> before = page.pixels;
         const long heap = test_hooks::live_heap_blocks(), global = test_hooks::live_global_blocks();
         const Measured m = measure(page);
@@ -167,7 +150,7 @@ TEST(Tilta, GrayAndColourCopiesGiveTheBilevelAngle) {
 }
 
 TEST(Tilta, BilevelPageIsOnlyReadAndNothingLeaks) {
-    CallerPage page = as_bilevel(make_text_page(page_at(-0.8)));
+    TestPage page = as_bilevel(make_text_page(page_at(-0.8)));
     // Padding bits of the caller's rows count as pixels of the row bytes
     // but must come back unchanged too.
     for (int32_t y = 0; y < page.desc.height; ++y) page.pixels[size_t(y) * page.desc.stride + page.desc.stride - 1] |= 0x01;
@@ -182,7 +165,7 @@ TEST(Tilta, BilevelPageIsOnlyReadAndNothingLeaks) {
 TEST(Tilta, ResolutionsTooCoarseToVoteOnHaveNoReliableAngle) {
     const BitPage bits = make_text_page(page_at(1.0));
     for (int32_t xres : {0, 13, -300}) {
-        CallerPage page = as_bilevel(bits, xres);
+        TestPage page = as_bilevel(bits, xres);
         const Measured m = measure(page);
         EXPECT_EQ(m.result, export_no_reliable_angle) << xres;
         EXPECT_EQ(m.angle, 0.0f);
@@ -194,17 +177,14 @@ TEST(Tilta, HugeResolutionsVoteLikeAnyCharactersLargerThanTheWindows) {
     // character size limits of the vote pass int32; the page must still get
     // what it gets at 100 000 000 dpi, where the expected characters are
     // already far larger than every window: no direction, so no angle.
-    BitPage dashes;
-    dashes.width = dashes.height = 64;
-    dashes.stride = 8;
-    dashes.bits.assign(8 * 64, 0);
+    BitPage dashes = BitPage::filled(64, 64, 0, 8);
     for (int32_t y = 8; y < 64; y += 12) {
         for (int32_t x = 4; x < 60; x += 10) {
             for (int32_t k = 0; k < 5; ++k) dashes.set(x + k, y);
         }
     }
     for (int32_t xres : {100000000, 440000000, 1000000000, INT32_MAX}) {
-        CallerPage page = as_bilevel(dashes, xres);
+        TestPage page = as_bilevel(dashes, xres);
         const Measured m = measure(page);
         EXPECT_EQ(m.result, export_no_reliable_angle) << xres;
         EXPECT_EQ(m.angle, 0.0f) << xres;
@@ -218,7 +198,7 @@ TEST(Tilta, FailuresReportFailedAndLeakNothing) {
     layout.angle = -2.0;
     const BitPage bits = make_text_page(layout);
     for (int32_t bpp : {1, 8}) {
-        CallerPage page = bpp == 1 ? as_bilevel(bits) : as_depth(bits, 8, 0);
+        TestPage page = bpp == 1 ? as_bilevel(bits) : as_depth(bits, 8, 0);
         const long heap = test_hooks::live_heap_blocks(), global = test_hooks::live_global_blocks();
         for (int32_t n = 0;; ++n) {
             test_hooks::fail_heap_alloc_after(n);

@@ -160,8 +160,9 @@ TEST(LabelComponents, InImageTakesOriginAndSize) {
     free_component_list(&list);
 }
 
-// Runs label_strip over a whole bitmap as one strip, with tables that hold
-// leftovers everywhere but in entry 0 (a strip sets up the labels it makes).
+// A 16000 x 16 bitmap with isolated pixels at every even column of every
+// even row: 8000 labels a row, more than one strip of capacity 64000 holds.
+// Returns what Create returned.
 int32_t make_dot_grid(CABitmap& b) {
     const int32_t created = b.Create(16000, 16, 1, 0);
     if (created != 0) return created;

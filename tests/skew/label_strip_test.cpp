@@ -21,6 +21,9 @@ namespace {
 struct StripRun {
     int32_t result, provisional, components, next_start;
 };
+
+// Runs label_strip over a whole bitmap as one strip, with tables that hold
+// leftovers everywhere but in entry 0 (a strip sets up the labels it makes).
 StripRun run_one_strip(const CABitmap& b) {
     const int32_t right = b.width - 1, bottom = b.height - 1;
     const int32_t capacity = label_capacity(0, 0, right, bottom);
@@ -155,9 +158,6 @@ TEST(RunLabels, WindowsWithMoreRunsThanLabelsAreLeftToTheStripScan) {
     heap_free(boxes);
 }
 
-// A 16000 x 16 bitmap with isolated pixels at every even column of every
-// even row: 8000 labels a row, more than one strip of capacity 64000 holds.
-// Returns what Create returned.
 TEST(MaskWindowEdges, ClearsOutsidePixelsOfTheEdgeBytesAndRestoresThem) {
     struct Case {
         int32_t left, right;

@@ -89,6 +89,17 @@ private:
     std::optional<PinnedLevel> pin_;
 };
 
+// Expects this build's result to be the reference build's, the SSE2 build's
+// unless told: run(b) gives build b's result, anything EXPECT_EQ compares.
+// Every build runs; the builds up to the reference compare nothing.
+template <class Run>
+void expect_same_as_reference_build(int build, const Run& run, int reference = 0) {
+    const auto mine = run(build);
+    if (build > reference) {
+        EXPECT_EQ(mine, run(reference)) << "against the " << kAllBuilds[reference].name << " build";
+    }
+}
+
 // Test names end in the build's or the level's name.
 struct ParamName {
     template <class Info>

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "bilevel/bitmap_desc.h"
 #include "include/qmvtilta.h"
 #include "platform/platform.h"
 
@@ -26,6 +27,12 @@ struct TestPage {
     // Sets every pixel's bytes from f(x, y, byte index).
     void fill(const std::function<uint8_t(int32_t, int32_t, int32_t)>& f);
 };
+
+// The module's own record of a caller's page, as the export hands it on.
+inline BitmapDesc bitmap_of(const ImageDesc& page) {
+    return BitmapDesc{static_cast<uint8_t*>(page.data), page.height * page.stride, static_cast<uint8_t>(page.bpp),
+                      page.width, page.height, page.stride};
+}
 
 // Owns the block of a rotated page and frees it at the end of the scope.
 struct RotatedPage {

@@ -1,10 +1,11 @@
-// The settings file of a test program's module directory, written for one
-// test and removed afterwards.
+// The settings file of a test program's module directory (or another
+// directory), written for one test and removed afterwards.
 #ifndef QMV_TESTS_SUPPORT_SETTINGS_FILE_H
 #define QMV_TESTS_SUPPORT_SETTINGS_FILE_H
 
 #include <stdio.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/test_hooks.h"
@@ -13,16 +14,21 @@ namespace qmv::testing {
 
 class SettingsFile {
 public:
-    // Writes `text` as QMVTILTA.INI beside the module.
-    explicit SettingsFile(const std::string& text) : path_(std::string(test_hooks::module_directory()) + "QMVTILTA.INI") {
+    // Writes `text` as QMVTILTA.INI in `directory`, beside the module unless
+    // told otherwise; without text, removes the file there.
+    explicit SettingsFile(std::optional<std::string> text = std::nullopt,
+                          const std::string& directory = test_hooks::module_directory())
+        : path_(directory + "QMVTILTA.INI") {
+        if (!text) {
+            remove(path_.c_str());
+            return;
+        }
         FILE* f = fopen(path_.c_str(), "w");
         if (f) {
-            written_ = fputs(text.c_str(), f) >= 0;
+            written_ = fputs(text->c_str(), f) >= 0;
             written_ = fclose(f) == 0 && written_;
         }
     }
-    // No settings file at all.
-    SettingsFile() : path_(std::string(test_hooks::module_directory()) + "QMVTILTA.INI") { remove(path_.c_str()); }
     ~SettingsFile() { remove(path_.c_str()); }
     SettingsFile(const SettingsFile&) = delete;
     SettingsFile& operator=(const SettingsFile&) = delete;

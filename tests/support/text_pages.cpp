@@ -7,15 +7,6 @@
 namespace qmv::testing {
 namespace {
 
-struct Rng {
-    uint32_t s;
-    uint32_t next() {
-        s = s * 1664525u + 1013904223u;
-        return s >> 8;
-    }
-    int32_t below(int32_t n) { return int32_t(next() % uint32_t(n)); }
-};
-
 // One vertical stroke of a glyph in upright coordinates (relative to the
 // line's baseline, v grows downwards): columns [u0, u1), rows [top, bottom).
 struct Stroke {
@@ -29,7 +20,7 @@ struct Line {
 };
 
 // Strokes of one glyph starting at column u; returns its width.
-int32_t add_glyph(Line& line, int32_t u, int32_t xh, bool ragged, Rng& rng) {
+int32_t add_glyph(Line& line, int32_t u, int32_t xh, bool ragged, TestRandom& rng) {
     auto jitter = [&] { return ragged ? rng.below(3) - 1 : 0; };
     const int32_t stem = 3 + rng.below(2);
     const int32_t kind = rng.below(6);
@@ -79,7 +70,7 @@ int32_t add_glyph(Line& line, int32_t u, int32_t xh, bool ragged, Rng& rng) {
 }  // namespace
 
 BitPage make_text_page(const TextPageLayout& layout) {
-    Rng rng{layout.seed * 2654435761u + 17};
+    TestRandom rng(layout.seed * 2654435761u + 17);
     std::vector<Line> lines;
     const int32_t text_right = layout.width - layout.margin;
     const int32_t first_baseline = layout.margin + layout.x_height * 2;

@@ -404,7 +404,7 @@ TEST_P(ForwardWarp, EveryBuildGivesTheSameBytes) {
                 EXPECT_TRUE(status == status_ok || status == status_no_destination_overlap) << status;
                 return call.dst.bytes();
             };
-            EXPECT_EQ(result_of(build.index), result_of(0)) << "against the SSE2 build";
+            testing::expect_same_as_reference_build(build.index, result_of);
         }
     }
 }

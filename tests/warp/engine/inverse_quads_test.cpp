@@ -56,12 +56,9 @@ std::set<std::pair<int, int>> square(int32_t left, int32_t top, int32_t right, i
 // first vector build's. run(build) gives a build's result.
 template <class Run>
 void expect_same_as_reference_build(int build, int32_t format, int32_t code, const Run& run) {
+    SCOPED_TRACE(code);
     const bool u16_cubic = (format >> 3) == type_u16 && code == cubic;
-    const int reference = u16_cubic ? 1 : 0;
-    const Image mine = run(build);
-    if (build > reference) {
-        EXPECT_EQ(mine.bytes(), run(reference).bytes()) << code;
-    }
+    testing::expect_same_as_reference_build(build, [&](int b) { return run(b).bytes(); }, u16_cubic ? 1 : 0);
 }
 
 // Source samples 1 + (x + 3y + 7k) mod 200: never the destination's 0.

@@ -4,7 +4,6 @@
 // ends; the walk is kept here as the reference, and the maps include ones
 // that shrink far below a pixel, rows ending within rounding of the edge
 // of the cells, positions far outside and beyond int32.
-#include <emmintrin.h>
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdint.h>
@@ -14,47 +13,26 @@
 
 #include "tests/support/builds.h"
 #include "tests/support/fixtures.h"
+#include "tests/warp/nearest_cells.h"
 
 namespace qmv {
 namespace {
 
-// The cell rules, as the processor's conversions give them (out of range
-// and NaN: INT32_MIN).
-int32_t cell_trunc(double v) { return _mm_cvttsd_si32(_mm_set_sd(v)); }
-int32_t cell_round(double v) { return _mm_cvtsd_si32(_mm_set_sd(v)); }
+using testing::cell_round;
+using testing::cell_trunc;
 
 // The check as it walked before: every position of every row, the start
 // biased by 0.5 and truncated (u8, u16, f32); f64 unbiased, then
 // trunc(s + 0.5) in the SSE2 build and to nearest in the others.
 void reference_check(bool f64, bool sse2_build, WarpRowSpan* spans, int32_t yFirst, int32_t yLast,
                      const AffineCoeffs& m, SourceLimits limits) {
-    double base_x = static_cast<double>(yFirst) * m.c1 + m.c2;
-    double base_y = static_cast<double>(yFirst) * m.c4 + m.c5;
-    for (int64_t i = 0; i <= static_cast<int64_t>(yLast) - yFirst; ++i) {
-        const WarpRowSpan span = spans[i];
-        if (span.last >= span.first) {
-            double sx = static_cast<double>(span.first) * m.c0 + base_x;
-            double sy = static_cast<double>(span.first) * m.c3 + base_y;
-            if (!f64) {
-                sx = sx + 0.5;
-                sy = sy + 0.5;
-            }
-            for (int64_t x = span.first; x <= span.last; ++x) {
-                int32_t ix, iy;
-                if (!f64) {
-                    ix = cell_trunc(sx), iy = cell_trunc(sy);
-                } else if (sse2_build) {
-                    ix = cell_trunc(sx + 0.5), iy = cell_trunc(sy + 0.5);
-                } else {
-                    ix = cell_round(sx), iy = cell_round(sy);
-                }
-                if (ix < 0 || ix > limits.xMax || iy < 0 || iy > limits.yMax) spans[i] = WarpRowSpan{1, 0};
-                sx += m.c0;
-                sy += m.c3;
-            }
-        }
-        base_x += m.c1;
-        base_y += m.c4;
+    if (!f64) {
+        testing::empty_rows_leaving(spans, yFirst, yLast, m, limits, true, cell_trunc);
+    } else if (sse2_build) {
+        testing::empty_rows_leaving(spans, yFirst, yLast, m, limits, false,
+                                    [](double s) { return cell_trunc(s + 0.5); });
+    } else {
+        testing::empty_rows_leaving(spans, yFirst, yLast, m, limits, false, cell_round);
     }
 }
 

@@ -187,7 +187,7 @@ TEST_P(SmoothWarpEdges, EveryBuildGivesTheSameBytes) {
             for (const WarpQuad& q : quads) smooth(b, image, q, 1, 1, 18, 18, 1);
             return image.bytes();
         };
-        EXPECT_EQ(result_of(build.index), result_of(0)) << "against the SSE2 build";
+        testing::expect_same_as_reference_build(build.index, result_of);
     }
 }
 

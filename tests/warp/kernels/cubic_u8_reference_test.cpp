@@ -71,12 +71,9 @@ void reference_weights(float d, int32_t w[4]) {
     w[3] = hi.a;
 }
 
-struct Bounds {
-    int32_t xLo, yLo, xHi, yHi, xMax, yMax;
-};
-
 // Position (x, y) of src into pixel (px, py) of dst.
-void reference_sample(const WarpImage& src, WarpImage& dst, int32_t px, int32_t py, float x, float y, const Bounds& b) {
+void reference_sample(const WarpImage& src, WarpImage& dst, int32_t px, int32_t py, float x, float y,
+                      const testing::SamplerBounds& b) {
     if (x < static_cast<float>(b.xLo) || y < static_cast<float>(b.yLo) || x > static_cast<float>(b.xHi) ||
         y > static_cast<float>(b.yHi))
         return;
@@ -177,12 +174,12 @@ const int32_t kLayouts[] = {layout_1ch, layout_3ch, layout_3of4ch, layout_3pl, l
 // Samples n positions of src into row 0 of dst with the sampler of the
 // build, and with the reference into `expected`.
 void sample_both(int build, const WarpImage& src, WarpImage& dst, WarpImage& expected, const std::vector<float>& xs,
-                 const std::vector<float>& ys, const Bounds& b) {
+                 const std::vector<float>& ys, const testing::SamplerBounds& b) {
     const int32_t n = static_cast<int32_t>(xs.size());
     for (int32_t r = 0; r < n; ++r) reference_sample(src, expected, r, 0, xs[r], ys[r], b);
     KernelDestination d(dst, 0);
     testing::call_sampler(build, type_u8, src.layout, testing::U16Form::of_build, src.arg(), src.step, d.arg, xs.data(),
-                          ys.data(), n, testing::SamplerBounds{b.xLo, b.yLo, b.xHi, b.yHi, b.xMax, b.yMax});
+                          ys.data(), n, b);
 }
 
 TEST_P(CubicU8Samplers, MatchThePerPixelReference) {
@@ -206,8 +203,7 @@ TEST_P(CubicU8Samplers, MatchThePerPixelReference) {
                     }
                     WarpImage dst = u8_image(layout, n > 0 ? n : 1, 1, 0xC3);
                     WarpImage expected = dst;
-                    sample_both(build.index, src, dst, expected, xs, ys,
-                                Bounds{-1, -1, size.w, size.h, size.w - 1, size.h - 1});
+                    sample_both(build.index, src, dst, expected, xs, ys, testing::kernel_bounds(size.w, size.h));
                     ASSERT_TRUE(dst.same_bytes(expected));
                 }
             }
@@ -221,12 +217,12 @@ TEST_P(CubicU8Samplers, MatchThePerPixelReference) {
 // clamps.
 TEST_P(CubicU8Samplers, OtherSkipBoundsMatchTheReference) {
     std::mt19937 rng(22 + build.index);
-    const Bounds cases[] = {{1, 2, 5, 4, 8, 6},
-                            {-1, -1, 4194303, 4194303, 8, 6},
-                            {-1, -1, 4194304, 7, 8, 6},
-                            {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 8, 6}};
+    const testing::SamplerBounds cases[] = {{1, 2, 5, 4, 8, 6},
+                                            {-1, -1, 4194303, 4194303, 8, 6},
+                                            {-1, -1, 4194304, 7, 8, 6},
+                                            {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 8, 6}};
     for (int32_t layout : {layout_1ch, layout_3ch, layout_4pl}) {
-        for (const Bounds& b : cases) {
+        for (const testing::SamplerBounds& b : cases) {
             SCOPED_TRACE(::testing::Message() << testing::layout_name(layout) << " xHi " << b.xHi);
             WarpImage src = u8_image(layout, b.xMax + 1, b.yMax + 1, 0x5A);
             fill(src, Content::random, rng);
@@ -329,7 +325,7 @@ void reference_kernel(const WarpImage& src, WarpImage& dst, int32_t yFirst, cons
                       const AffineCoeffs& m, SourceLimits limits, std::vector<float>& scratch, bool sampled = true) {
     double bx = static_cast<double>(yFirst) * m.c1 + m.c2;
     double by = static_cast<double>(yFirst) * m.c4 + m.c5;
-    const Bounds b{-1, -1, limits.xMax + 1, limits.yMax + 1, limits.xMax, limits.yMax};
+    const testing::SamplerBounds b{-1, -1, limits.xMax + 1, limits.yMax + 1, limits.xMax, limits.yMax};
     for (size_t i = 0; i < spans.size(); ++i) {
         const WarpRowSpan span = spans[i];
         const int32_t n = span.last - span.first + 1;

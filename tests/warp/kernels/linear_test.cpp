@@ -181,42 +181,17 @@ TEST_P(LinearKernels, LayoutsAgreeNothingOutsideSpansChangesAndBuildsMatch) {
                             }
                 }
             };
-            std::vector<WarpImage> mine, sse2;
-            results_of(build.index, &mine);
-            results_of(0, &sse2);
-            ASSERT_EQ(mine.size(), sse2.size());
-            for (size_t layout = 0; layout < mine.size(); ++layout)
-                EXPECT_EQ(mine[layout].bytes(), sse2[layout].bytes()) << "layout " << layout << " against the SSE2 build";
+            // Every layout's bytes, in layout order.
+            const auto bytes_of = [&](int b) {
+                std::vector<WarpImage> results;
+                results_of(b, &results);
+                std::vector<std::vector<std::vector<unsigned char>>> bytes;
+                for (const WarpImage& r : results) bytes.push_back(r.bytes());
+                return bytes;
+            };
+            testing::expect_same_as_reference_build(build.index, bytes_of);
         }
     }
-}
-
-// The Q14 kernel against a per-pixel reference of the row walk and the
-// integer arithmetic, on a rotation of the kind the page rotation makes.
-TEST_P(LinearKernels, U8MatchesAPerPixelReference) {
-    const int32_t sw = 31, sh = 23, dw = 36, dh = 30;
-    const double a = 3.5 * 3.14159265358979323846 / 180;
-    const AffineCoeffs inv = {cos(a), sin(a), -2.3, -sin(a), cos(a), 1.7};
-    WarpImage src(0, sw, sh, 0);
-    src.fill([](int32_t, int32_t x, int32_t y) { return static_cast<double>((x * x * 7 + y * 13) % 256); });
-    const std::vector<WarpRowSpan> spans = testing::spans_inside(inv, dw, dh, sw - 1, sh - 1, 1e-9).spans;
-    WarpImage expected(0, dw, dh), got(0, dw, dh);
-    double bx = 0 * inv.c1 + inv.c2, by = 0 * inv.c4 + inv.c5;
-    for (int32_t y = 0; y < dh; ++y, bx += inv.c1, by += inv.c4) {
-        double sx = spans[y].first * inv.c0 + bx, sy = spans[y].first * inv.c3 + by;
-        for (int32_t x = spans[y].first; x <= spans[y].last; ++x, sx += inv.c0, sy += inv.c3) {
-            int ix = static_cast<int>(sx), iy = static_cast<int>(sy);
-            if (ix == sw - 1) --ix;
-            if (iy == sh - 1) --iy;
-            const int wx = static_cast<int>(nearbyint((sx - ix) * 16384)), wy = static_cast<int>(nearbyint((sy - iy) * 16384));
-            const int top = (static_cast<int>(src.get(0, ix, iy)) * (16384 - wx) + static_cast<int>(src.get(0, ix + 1, iy)) * wx) >> 8;
-            const int bottom =
-                (static_cast<int>(src.get(0, ix, iy + 1)) * (16384 - wx) + static_cast<int>(src.get(0, ix + 1, iy + 1)) * wx) >> 8;
-            expected.set(0, x, y, (top * (16384 - wy) + bottom * wy + 0x80000) >> 20);
-        }
-    }
-    run(build.index, src, got, 0, spans, inv);
-    EXPECT_EQ(got.bytes(), expected.bytes());
 }
 
 // The page rotation's u8 members (1ch and 3ch) against the planar member,

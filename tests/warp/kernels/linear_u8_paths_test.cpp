@@ -194,24 +194,38 @@ TEST_P(LinearU8Paths, GiveThePerPixelRuleOnRandomMaps) {
 
 // A page-sized turn by 3.5 degrees either way, the case the page rotation
 // makes: long spans whose groups cross source rows, start near column 0
-// and end near the last column.
+// and end near the last column. And a small page turned by 3.5 degrees
+// about a point off its corner, its spans kept 1e-9 inside (1ch only).
 TEST_P(LinearU8Paths, GiveThePerPixelRuleOnPageTurns) {
+    struct PageTurn {
+        double degrees;
+        AffineCoeffs m;
+        int32_t sw, sh, dw, dh;
+        double margin;  // how far inside the source the spans keep
+        std::vector<int32_t> layouts;
+    };
+    std::vector<PageTurn> turns;
     for (double degrees : {3.5, -3.5, 176.5}) {
         const int32_t sw = 211, sh = 157;
         const double a = degrees * 3.14159265358979323846 / 180;
         const int32_t dw = static_cast<int32_t>(sw * fabs(cos(a)) + sh * fabs(sin(a))) + 1;
         const int32_t dh = static_cast<int32_t>(sh * fabs(cos(a)) + sw * fabs(sin(a))) + 1;
-        const AffineCoeffs m = testing::turn_about_centre(degrees, 1.0, sw, sh, dw, dh);
-        const SpanRows rows = testing::spans_inside(m, dw, dh, sw - 1, sh - 1, 0.0);
-        for (int32_t layout : {layout_1ch, layout_3ch}) {
+        turns.push_back({degrees, testing::turn_about_centre(degrees, 1.0, sw, sh, dw, dh), sw, sh, dw, dh, 0.0,
+                         {layout_1ch, layout_3ch}});
+    }
+    const double a = 3.5 * 3.14159265358979323846 / 180;
+    turns.push_back({3.5, {cos(a), sin(a), -2.3, -sin(a), cos(a), 1.7}, 31, 23, 36, 30, 1e-9, {layout_1ch}});
+    for (const PageTurn& t : turns) {
+        const SpanRows rows = testing::spans_inside(t.m, t.dw, t.dh, t.sw - 1, t.sh - 1, t.margin);
+        for (int32_t layout : t.layouts) {
             SCOPED_TRACE(testing::layout_name(layout));
-            WarpImage src(make_pixel_format(type_u8, layout), sw, sh, 0);
+            WarpImage src(make_pixel_format(type_u8, layout), t.sw, t.sh, 0);
             src.fill([](int32_t k, int32_t x, int32_t y) { return static_cast<double>((x * x * 7 + y * 13 + k * 101) % 256); });
-            WarpImage expected = testing::kernel_image(type_u8, layout, dw, dh, 0xFF, 0);
-            reference_rows(src, expected, rows, m);
-            WarpImage got = testing::kernel_image(type_u8, layout, dw, dh, 0xFF, 0);
-            testing::run_kernel(testing::table_kernel(build.index, type_u8, layout, linear), src, got, rows, m);
-            EXPECT_TRUE(got.same_bytes(expected)) << degrees;
+            WarpImage expected = testing::kernel_image(type_u8, layout, t.dw, t.dh, 0xFF, 0);
+            reference_rows(src, expected, rows, t.m);
+            WarpImage got = testing::kernel_image(type_u8, layout, t.dw, t.dh, 0xFF, 0);
+            testing::run_kernel(testing::table_kernel(build.index, type_u8, layout, linear), src, got, rows, t.m);
+            EXPECT_TRUE(got.same_bytes(expected)) << t.degrees << " degrees, source " << t.sw << "x" << t.sh;
         }
     }
 }

@@ -3,7 +3,6 @@
 // build, and the bytes of the walk one pixel at a time (kept here as the
 // reference) on random maps and spans: the kernels walk two rows at a time
 // and copy whole pixels by byte offsets.
-#include <emmintrin.h>
 #include <gtest/gtest.h>
 #include <math.h>
 #include <string.h>
@@ -13,6 +12,7 @@
 
 #include "tests/support/fixtures.h"
 #include "tests/warp/kernels/kernel_calls.h"
+#include "tests/warp/nearest_cells.h"
 
 namespace qmv {
 namespace {
@@ -168,8 +168,8 @@ TEST_P(NearestKernels, EveryBuildGivesTheSameBytes) {
             EXPECT_EQ(d.moved, moved);
             return dst;
         };
-        WarpImage out = result_of(build.index);
-        EXPECT_TRUE(out.same_bytes(result_of(0))) << "against the SSE2 build";
+        testing::expect_same_as_reference_build(build.index, [&](int b) { return result_of(b).bytes(); });
+        const WarpImage out = result_of(build.index);
         // And the covered pixels are the source cells of the rounded positions.
         for (int32_t y = 0; y < 26; ++y) {
             const WarpRowSpan s = rows.spans[y];
@@ -185,27 +185,13 @@ TEST_P(NearestKernels, EveryBuildGivesTheSameBytes) {
     }
 }
 
-int32_t cell_of(double biased) { return _mm_cvttsd_si32(_mm_set_sd(biased)); }
+using testing::cell_trunc;
 
 // Empties the rows in which a cell leaves a w x h source, as the engines
 // do, so that the kernels get spans they accept.
 void keep_rows_inside(std::vector<WarpRowSpan>& spans, int32_t yFirst, const AffineCoeffs& m, int32_t w, int32_t h) {
-    double base_x = static_cast<double>(yFirst) * m.c1 + m.c2;
-    double base_y = static_cast<double>(yFirst) * m.c4 + m.c5;
-    for (WarpRowSpan& span : spans) {
-        double sx = static_cast<double>(span.first) * m.c0 + base_x;
-        double sy = static_cast<double>(span.first) * m.c3 + base_y;
-        sx = sx + 0.5;
-        sy = sy + 0.5;
-        for (int64_t x = span.first; x <= span.last; ++x) {
-            const int32_t i = cell_of(sx), j = cell_of(sy);
-            if (i < 0 || i >= w || j < 0 || j >= h) span = WarpRowSpan{1, 0};
-            sx += m.c0;
-            sy += m.c3;
-        }
-        base_x += m.c1;
-        base_y += m.c4;
-    }
+    testing::empty_rows_leaving(spans.data(), yFirst, yFirst + static_cast<int32_t>(spans.size()) - 1, m,
+                                SourceLimits{w - 1, h - 1}, true, cell_trunc);
 }
 
 // The walk one pixel at a time: the row base gains (c1, c4) per row, the
@@ -222,7 +208,7 @@ void reference_rows(const WarpImage& src, WarpImage& dst, const SpanRows& rows, 
             sx = sx + 0.5;
             sy = sy + 0.5;
             for (int32_t x = span.first; x <= span.last; ++x) {
-                const int32_t i = cell_of(sx), j = cell_of(sy);
+                const int32_t i = cell_trunc(sx), j = cell_trunc(sy);
                 for (int32_t c = 0; c < src.channels; ++c) {
                     memcpy(dst.at(c, x, rows.yFirst + static_cast<int32_t>(r)), src.at(c, i, j), src.sample_size);
                 }
