@@ -50,6 +50,7 @@
 #include "warp/pixel_access.h"
 #include "warp/pixel_formats.h"
 #include "warp/slot_table.h"
+#include "warp/u8_lanes.h"
 
 QMV_BUILD_BEGIN
 
@@ -242,9 +243,7 @@ inline void transpose_u8_3ch_square(const unsigned char* s, unsigned char* d, pt
         if (wide_store) {
             store16(out, packed);
         } else {
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
-            const uint32_t last = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 8)));
-            memcpy(out + 8, &last, 4);
+            u8_store12(out, packed);
         }
     }
 }

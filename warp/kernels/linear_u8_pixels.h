@@ -43,6 +43,7 @@
 #endif
 
 #include "warp/build.h"
+#include "warp/u8_lanes.h"
 
 QMV_BUILD_BEGIN
 
@@ -118,12 +119,6 @@ inline int linear_u8_load2(const unsigned char* p) {
     return v;
 }
 
-inline int32_t linear_u8_load4(const unsigned char* p) {
-    int32_t v;
-    memcpy(&v, p, 4);
-    return v;
-}
-
 // (16-bit row values) . (16-bit weight pairs), summed per pair and rounded
 // as the second pass rounds.
 inline __m128i linear_u8_round(__m128i rows, __m128i wy) {
@@ -168,7 +163,7 @@ inline __m128i linear_u8_load6(const unsigned char* p) {
     if constexpr (kWide) {
         return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
     } else {
-        return _mm_insert_epi16(_mm_cvtsi32_si128(linear_u8_load4(p)), linear_u8_load2(p + 4), 2);
+        return _mm_insert_epi16(_mm_cvtsi32_si128(u8_load4(p)), linear_u8_load2(p + 4), 2);
     }
 }
 
@@ -210,16 +205,7 @@ inline __m128i linear_u8_3ch4(const unsigned char* src, ptrdiff_t step, const Li
     const __m128i r1 = linear_u8_3ch1<kWide>(p[1], step, _mm_shuffle_epi32(a, 0xaa), _mm_shuffle_epi32(a, 0xff));
     const __m128i r2 = linear_u8_3ch1<kWide>(p[2], step, _mm_shuffle_epi32(b, 0x00), _mm_shuffle_epi32(b, 0x55));
     const __m128i r3 = linear_u8_3ch1<kWide>(p[3], step, _mm_shuffle_epi32(b, 0xaa), _mm_shuffle_epi32(b, 0xff));
-    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(r0, r1), _mm_packs_epi32(r2, r3));
-#if defined(__SSSE3__)
-    return _mm_shuffle_epi8(bytes, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
-#else
-    // Each 64-bit half to six bytes, then the upper half moved down to 6.
-    const __m128i first = _mm_set_epi32(0, 0xffffff, 0, 0xffffff), second = _mm_slli_epi64(first, 32);
-    const __m128i halves =
-        _mm_or_si128(_mm_and_si128(bytes, first), _mm_srli_epi64(_mm_and_si128(bytes, second), 8));
-    return _mm_or_si128(_mm_move_epi64(halves), _mm_slli_si128(_mm_unpackhi_epi64(halves, _mm_setzero_si128()), 6));
-#endif
+    return u8_pack3(_mm_packus_epi16(_mm_packs_epi32(r0, r1), _mm_packs_epi32(r2, r3)));
 }
 
 // One span of kPixelBytes-byte pixels from its first position p, today's
@@ -250,9 +236,7 @@ inline void linear_u8_pixel_row(const unsigned char* source, ptrdiff_t step, uns
             linear_u8_group(p, along, lanes, g);
             const __m128i bytes = g.wide ? linear_u8_3ch4<true>(source, step, g) : linear_u8_3ch4<false>(source, step, g);
             if (left >= 4) {
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(to), bytes);
-                const uint32_t tail = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 8)));
-                memcpy(to + 8, &tail, 4);
+                u8_store12(to, bytes);
             } else {
                 alignas(16) unsigned char part[16];
                 _mm_store_si128(reinterpret_cast<__m128i*>(part), bytes);

@@ -450,6 +450,8 @@ inline void window_groups(const unsigned char* src, ptrdiff_t step, WindowSpan<k
             if (k > 1 || s.more) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
             } else {
+                // Written out, not through u8_store12: with the call the
+                // compiler spills a different register in this loop.
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(to), bytes);
                 const uint32_t tail = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 8)));
                 memcpy(to + 8, &tail, 4);
