@@ -78,7 +78,7 @@ struct PixelMove {
             : 0;
     static constexpr int32_t kLanes = kLane ? 16 / kLane : 0;
     // The word a 3ch pixel moves as, when its neighbour allows; 0 for none.
-    static constexpr int32_t kWide = L == layout_3ch && kPitch < 16 ? (kPitch == 3 ? 4 : kPitch == 6 ? 8 : 16) : 0;
+    static constexpr int32_t kWide = L == layout_3ch && kPitch < 16 ? wide_pixel_word(static_cast<int32_t>(kPitch)) : 0;
     // Destination columns of a rotate90 tile: one square of lanes, at
     // least four pixels.
     static constexpr int32_t kTileColumns = kLanes > 4 ? kLanes : 4;
