@@ -68,6 +68,13 @@ struct LinearU8Limits {
     __m128i last_i, wide_i;
 };
 
+// Whether no cell (ix, iy) of cells01 and cells23 lies beyond wide_cell,
+// the lanes (xMax - 2, INT32_MAX) twice: LinearU8Group::wide.
+inline bool linear_u8_wide(__m128i cells01, __m128i cells23, __m128i wide_cell) {
+    const __m128i beyond = _mm_or_si128(_mm_cmpgt_epi32(cells01, wide_cell), _mm_cmpgt_epi32(cells23, wide_cell));
+    return _mm_movemask_epi8(beyond) == 0;
+}
+
 // Cells (stored to cell[0..3]) and weight pairs of two positions (sx, sy).
 //
 // Moving a position onto [0, last] first gives the cell and weight that
@@ -109,8 +116,7 @@ inline void linear_u8_group(__m128d& p, __m128d d, const LinearU8Limits& limits,
     g.pairs23 = linear_u8_cells2(p2, p3, limits, cells23);
     _mm_store_si128(reinterpret_cast<__m128i*>(g.cell), cells01);
     _mm_store_si128(reinterpret_cast<__m128i*>(g.cell + 4), cells23);
-    g.wide = _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi32(cells01, limits.wide_i),
-                                            _mm_cmpgt_epi32(cells23, limits.wide_i))) == 0;
+    g.wide = linear_u8_wide(cells01, cells23, limits.wide_i);
 }
 
 inline int linear_u8_load2(const unsigned char* p) {

@@ -358,8 +358,7 @@ inline __m128i window_pixels4(const unsigned char* src, ptrdiff_t step, __m128i 
     if constexpr (kPixelBytes == 1) {
         return linear_u8_1ch4(src, step, g);
     } else {
-        g.wide = _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi32(c01, plan.wide_cell),
-                                                _mm_cmpgt_epi32(c23, plan.wide_cell))) == 0;
+        g.wide = linear_u8_wide(c01, c23, plan.wide_cell);
         return g.wide ? linear_u8_3ch4<true>(src, step, g) : linear_u8_3ch4<false>(src, step, g);
     }
 }
