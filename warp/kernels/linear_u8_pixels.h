@@ -214,8 +214,8 @@ inline __m128i linear_u8_3ch4(const unsigned char* src, ptrdiff_t step, const Li
     return u8_pack3(_mm_packus_epi16(_mm_packs_epi32(r0, r1), _mm_packs_epi32(r2, r3)));
 }
 
-// One span of kPixelBytes-byte pixels from its first position p, today's
-// way: the walk in groups of four, every pixel fetched from its own cell. A
+// One span of kPixelBytes-byte pixels from its first position p: the walk
+// in groups of four, every pixel fetched from its own cell. A
 // span's last group may run past its end: those positions are computed
 // (any position gives a cell inside the image) but nothing of them is
 // stored.
@@ -251,7 +251,6 @@ inline void linear_u8_pixel_row(const unsigned char* source, ptrdiff_t step, uns
         }
     }
 }
-
 
 QMV_BUILD_END
 
