@@ -42,6 +42,11 @@ inline float to_single(double v) {
     return static_cast<float>(v);  // NaN stays NaN
 }
 
+// The same rounding by the conversion instruction (cvtsd2ss) alone: beyond
+// the single range the largest single up to half an ulp above it, then an
+// infinity; a NaN stays a NaN.
+inline float narrow_to_float(double v) { return _mm_cvtss_f32(_mm_cvtsd_ss(_mm_setzero_ps(), _mm_set_sd(v))); }
+
 QMV_BUILD_END
 
 #endif  // QMV_WARP_CONVERT_H

@@ -18,6 +18,13 @@
 
 QMV_BUILD_BEGIN
 
+// The word a pixel of three samples (3, 6 or 12 bytes) moves as where its
+// neighbour leaves room: the next power of two. Other sizes move as they
+// are.
+constexpr int32_t wide_pixel_word(int32_t bytes) {
+    return bytes == 3 ? 4 : bytes == 6 ? 8 : bytes == 12 ? 16 : bytes;
+}
+
 template <int32_t L>
 struct Layout {
     static_assert(L >= 0 && L < kLayoutCount, "unknown layout");

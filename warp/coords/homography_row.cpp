@@ -16,12 +16,12 @@
 // NaN is stored as the default NaN.
 #include "warp/coords/homography_row.h"
 
-#include <emmintrin.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <string.h>
 
 #include "warp/build.h"
+#include "warp/convert.h"
 
 QMV_BUILD_BEGIN
 
@@ -34,13 +34,13 @@ constexpr uint32_t kDefaultNaNBits = 0xFFC00000u;
 // NaN becomes the default NaN: which NaN a product of two NaNs carries
 // depends on the operand order a build's compiler picks, and every build
 // must store the same bits.
-inline float narrow_to_float(double v) {
+inline float narrow_with_default_nan(double v) {
     if (v != v) {
         float nan;
         memcpy(&nan, &kDefaultNaNBits, sizeof nan);
         return nan;
     }
-    return _mm_cvtss_f32(_mm_cvtsd_ss(_mm_setzero_ps(), _mm_set_sd(v)));
+    return narrow_to_float(v);
 }
 
 }  // namespace
@@ -60,10 +60,10 @@ void perspective_coord_row(float* out, int32_t n, double w0, double dw, double x
         const double q = 1.0 / (wE * wO);
         const double rE = q * wO;
         const double rO = q * wE;
-        xs[2 * k] = narrow_to_float(rE * xE);
-        xs[2 * k + 1] = narrow_to_float(rO * xO);
-        ys[2 * k] = narrow_to_float(rE * yE);
-        ys[2 * k + 1] = narrow_to_float(rO * yO);
+        xs[2 * k] = narrow_with_default_nan(rE * xE);
+        xs[2 * k + 1] = narrow_with_default_nan(rO * xO);
+        ys[2 * k] = narrow_with_default_nan(rE * yE);
+        ys[2 * k + 1] = narrow_with_default_nan(rO * yO);
         wE += dw2;
         wO += dw2;
         xE += dx2;
@@ -73,8 +73,8 @@ void perspective_coord_row(float* out, int32_t n, double w0, double dw, double x
     }
     if (n % 2 != 0) {
         const double r = 1.0 / wE;
-        xs[n - 1] = narrow_to_float(r * xE);
-        ys[n - 1] = narrow_to_float(r * yE);
+        xs[n - 1] = narrow_with_default_nan(r * xE);
+        ys[n - 1] = narrow_with_default_nan(r * yE);
     }
 }
 

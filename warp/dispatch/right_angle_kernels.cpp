@@ -50,6 +50,7 @@
 #include "warp/pixel_access.h"
 #include "warp/pixel_formats.h"
 #include "warp/slot_table.h"
+#include "warp/u8_lanes.h"
 
 QMV_BUILD_BEGIN
 
@@ -77,7 +78,7 @@ struct PixelMove {
             : 0;
     static constexpr int32_t kLanes = kLane ? 16 / kLane : 0;
     // The word a 3ch pixel moves as, when its neighbour allows; 0 for none.
-    static constexpr int32_t kWide = L == layout_3ch && kPitch < 16 ? (kPitch == 3 ? 4 : kPitch == 6 ? 8 : 16) : 0;
+    static constexpr int32_t kWide = L == layout_3ch && kPitch < 16 ? wide_pixel_word(static_cast<int32_t>(kPitch)) : 0;
     // Destination columns of a rotate90 tile: one square of lanes, at
     // least four pixels.
     static constexpr int32_t kTileColumns = kLanes > 4 ? kLanes : 4;
@@ -242,9 +243,7 @@ inline void transpose_u8_3ch_square(const unsigned char* s, unsigned char* d, pt
         if (wide_store) {
             store16(out, packed);
         } else {
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
-            const uint32_t last = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(packed, 8)));
-            memcpy(out + 8, &last, 4);
+            u8_store12(out, packed);
         }
     }
 }

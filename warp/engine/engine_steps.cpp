@@ -62,6 +62,12 @@ bool walk_leaves_the_image(SpanStart start, const AffineCoeffs& m, int64_t pixel
     return false;
 }
 
+// The row for_each_span steps through here: the row's own span.
+struct SpanSlot {
+    WarpRowSpan* at;
+    void next_row(int32_t) { ++at; }
+};
+
 // Empties each row in which cell() of a position of the kernel's walk (with
 // its start bias when kBiased) leaves the image. Rows are settled from
 // their ends; only a row whose last position lies too close to the edge of
@@ -72,12 +78,8 @@ void empty_rows_leaving_the_image(WarpRowSpan* spans, int32_t yFirst, int32_t yL
                                   SourceLimits limits, double bias, CellFn cell) {
     if (static_cast<int64_t>(yLast) - yFirst < 0) return;
     const AffineCoeffs m = *inverse;
-    RowBases base(m, yFirst);
-    const int64_t rows = static_cast<int64_t>(yLast) - yFirst + 1;
-    for (int64_t i = 0; i < rows; ++i, base.next()) {
-        const WarpRowSpan span = spans[i];
-        if (span.last < span.first) continue;
-        const SpanStart start = span_start<kBiased>(m, base, span.first, bias);
+    SpanSlot slot{spans};
+    auto settle = [&](SpanSlot& row, WarpRowSpan span, SpanStart start) {
         const int64_t additions = static_cast<int64_t>(span.last) - span.first;
         const AxisCells x = axis_cells(start.x, m.c0, additions, limits.xMax, cell);
         const AxisCells y = axis_cells(start.y, m.c3, additions, limits.yMax, cell);
@@ -85,8 +87,9 @@ void empty_rows_leaving_the_image(WarpRowSpan* spans, int32_t yFirst, int32_t yL
         if (!leaves && (x == AxisCells::unsettled || y == AxisCells::unsettled)) {
             leaves = walk_leaves_the_image(start, m, additions + 1, limits, cell);
         }
-        if (leaves) spans[i] = WarpRowSpan{1, 0};
-    }
+        if (leaves) *row.at = WarpRowSpan{1, 0};
+    };
+    for_each_span<kBiased>(slot, 0, yFirst, yLast, spans, m, bias, settle);
 }
 
 }  // namespace

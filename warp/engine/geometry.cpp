@@ -91,6 +91,7 @@ Crossing crossing_from(const PolyVertex& base, const PolyVertex& other, double l
 // boundary. False when a crossing that may lie within low..high, the
 // line's extent in the region, cannot be placed within a pixel; one
 // certainly beyond it is cut off by a later pass, from its nearer end.
+// The caller reports clip_unresolved for a false pass.
 template <bool kAlongY, bool kKeepAbove>
 bool clip_pass(PolyVertex* in, PolyVertex* out, int32_t* count, double extreme, int32_t line_index, double low,
                double high) {
@@ -152,7 +153,7 @@ bool clip_pass(PolyVertex* in, PolyVertex* out, int32_t* count, double extreme, 
             if (strictly_kept(c)) emit(cur);
         }
     }
-    *count = resolved ? j : clip_unresolved;
+    *count = j;
     return resolved;
 }
 
@@ -229,20 +230,6 @@ int32_t check_quad(const WarpQuad* quad) {
     const bool turn = k3 > 0.0;
     if ((k0 > 0.0) != turn || (k1 > 0.0) != turn || (k2 > 0.0) != turn) return quad_not_convex;
     return turn ? 1 : 0;
-}
-
-// A single pass knows no region: every crossing may matter.
-void clip_polygon_min_y(PolyVertex* in, PolyVertex* out, int32_t* count, double extreme, int32_t line) {
-    clip_pass<true, true>(in, out, count, extreme, line, -HUGE_VAL, HUGE_VAL);
-}
-void clip_polygon_max_y(PolyVertex* in, PolyVertex* out, int32_t* count, double extreme, int32_t line) {
-    clip_pass<true, false>(in, out, count, extreme, line, -HUGE_VAL, HUGE_VAL);
-}
-void clip_polygon_min_x(PolyVertex* in, PolyVertex* out, int32_t* count, double extreme, int32_t line) {
-    clip_pass<false, true>(in, out, count, extreme, line, -HUGE_VAL, HUGE_VAL);
-}
-void clip_polygon_max_x(PolyVertex* in, PolyVertex* out, int32_t* count, double extreme, int32_t line) {
-    clip_pass<false, false>(in, out, count, extreme, line, -HUGE_VAL, HUGE_VAL);
 }
 
 void clip_polygon_to_rect(PolyVertex* poly, PolyVertex* work, int32_t* count, int32_t left, int32_t top,

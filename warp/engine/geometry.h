@@ -4,7 +4,6 @@
 //   map_rect_corners, map_roi_to_quad   a rectangle to its mapped WarpQuad
 //   check_quad                          convexity and orientation
 //   clip_polygon_to_rect                Sutherland-Hodgman with fast paths,
-//     clip_polygon_min_y / _max_y / _min_x / _max_x   its four passes
 //   scan_convex_polygon                 one inclusive span per row
 //   build_polygon_spans                 size, allocate and scan a clipped polygon
 //   build_row_spans                     clip a quadrilateral, then the same
@@ -50,16 +49,6 @@ int32_t check_quad(const WarpQuad* quad);
 // Every vertex of the result lies in the rectangle.
 void clip_polygon_to_rect(PolyVertex* poly, PolyVertex* work, int32_t* count, int32_t left, int32_t top,
                           int32_t right, int32_t bottom);
-// One clipping pass from in into out, keeping the side of `line` the name
-// tells; `extreme` is the polygon's bounding-box value on that side (all
-// vertices kept when it already lies there). in needs room for *count + 1
-// vertices: the pass writes a closing copy of in[0] behind the last. A
-// crossing lies between the ends of its edge; *count is clip_unresolved
-// when one cannot be placed within a pixel.
-void clip_polygon_min_y(PolyVertex* in, PolyVertex* out, int32_t* count, double extreme, int32_t line);
-void clip_polygon_max_y(PolyVertex* in, PolyVertex* out, int32_t* count, double extreme, int32_t line);
-void clip_polygon_min_x(PolyVertex* in, PolyVertex* out, int32_t* count, double extreme, int32_t line);
-void clip_polygon_max_x(PolyVertex* in, PolyVertex* out, int32_t* count, double extreme, int32_t line);
 // Spans of rows ceil(smallest y) .. floor(largest y) of a convex polygon.
 void scan_convex_polygon(const PolyVertex* v, int32_t count, int32_t orientation, WarpRowSpan* spans);
 // The spans of a polygon already clipped to left..bottom (the rows, columns,

@@ -4,7 +4,7 @@
 // then all y, rounded to single precision) and has the cubic sampler of its
 // format evaluate them.
 //
-//   narrow_to_float, narrow_positions4   double positions to single
+//   narrow_positions4                    double positions to single
 //   cubic_walk_row                       one row's positions, four at a time
 //   warp_row_cubic_rows                  the member body
 //
@@ -26,20 +26,16 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "warp/convert.h"
 #include "warp/kernels/cubic_sampling.h"
 #include "warp/kernels/cubic_u8.h"
 #include "warp/kernels/row_kernel.h"
 
 QMV_BUILD_BEGIN
 
-// Double to the nearest float, ties to even, by the conversion instruction:
-// beyond the float range it gives what IEEE rounding gives (the largest
-// float up to half an ulp above it, then an infinity), where a plain cast
-// would be undefined; a NaN stays a NaN.
-inline float narrow_to_float(double v) { return _mm_cvtss_f32(_mm_cvtsd_ss(_mm_setzero_ps(), _mm_set_sd(v))); }
-
-// Four positions (x, y) to single precision, by the same conversion: the x
-// values in x, the y values in y, in order.
+// Four positions (x, y) to single precision, by the conversion of
+// narrow_to_float (warp/convert.h): the x values in x, the y values in y,
+// in order.
 inline void narrow_positions4(__m128d p0, __m128d p1, __m128d p2, __m128d p3, __m128& x, __m128& y) {
     x = _mm_movelh_ps(_mm_cvtpd_ps(_mm_unpacklo_pd(p0, p1)), _mm_cvtpd_ps(_mm_unpacklo_pd(p2, p3)));
     y = _mm_movelh_ps(_mm_cvtpd_ps(_mm_unpackhi_pd(p0, p1)), _mm_cvtpd_ps(_mm_unpackhi_pd(p2, p3)));

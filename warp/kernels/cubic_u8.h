@@ -66,6 +66,7 @@
 #include "warp/kernels/cubic_sampling.h"
 #include "warp/kernels/cubic_weights.h"
 #include "warp/pixel_access.h"
+#include "warp/u8_lanes.h"
 
 QMV_BUILD_BEGIN
 
@@ -211,25 +212,19 @@ inline __m128i cubic_u8_pair_sums(__m128i a, __m128i b) {
 #endif
 }
 
-inline int32_t cubic_u8_load4(const unsigned char* p) {
-    int32_t v;
-    memcpy(&v, p, 4);
-    return v;
-}
-
 // Row values 0..3 of one pixel of one plane, whose tap 0 of row 0 is at p,
 // with x weights of index kx.
 inline __m128i cubic_u8_rows_1ch(const unsigned char* p, ptrdiff_t step, uint32_t kx) {
 #if defined(__SSE4_1__)
-    __m128i taps = _mm_cvtsi32_si128(cubic_u8_load4(p));
-    taps = _mm_insert_epi32(taps, cubic_u8_load4(p + step), 1);
-    taps = _mm_insert_epi32(taps, cubic_u8_load4(p + 2 * step), 2);
-    taps = _mm_insert_epi32(taps, cubic_u8_load4(p + 3 * step), 3);
+    __m128i taps = _mm_cvtsi32_si128(u8_load4(p));
+    taps = _mm_insert_epi32(taps, u8_load4(p + step), 1);
+    taps = _mm_insert_epi32(taps, u8_load4(p + 2 * step), 2);
+    taps = _mm_insert_epi32(taps, u8_load4(p + 3 * step), 3);
 #else
-    const __m128i r0 = _mm_cvtsi32_si128(cubic_u8_load4(p));
-    const __m128i r1 = _mm_cvtsi32_si128(cubic_u8_load4(p + step));
-    const __m128i r2 = _mm_cvtsi32_si128(cubic_u8_load4(p + 2 * step));
-    const __m128i r3 = _mm_cvtsi32_si128(cubic_u8_load4(p + 3 * step));
+    const __m128i r0 = _mm_cvtsi32_si128(u8_load4(p));
+    const __m128i r1 = _mm_cvtsi32_si128(u8_load4(p + step));
+    const __m128i r2 = _mm_cvtsi32_si128(u8_load4(p + 2 * step));
+    const __m128i r3 = _mm_cvtsi32_si128(u8_load4(p + 3 * step));
     const __m128i taps = _mm_unpacklo_epi64(_mm_unpacklo_epi32(r0, r1), _mm_unpacklo_epi32(r2, r3));
 #endif
     const __m128i wx = cubic_u8_quad_twice(kx);
@@ -285,7 +280,7 @@ inline __m128i cubic_u8_row_taps(const unsigned char* p, bool wide) {
     } else {
         if (wide) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i head = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-        return _mm_unpacklo_epi64(head, _mm_cvtsi32_si128(cubic_u8_load4(p + 8)));
+        return _mm_unpacklo_epi64(head, _mm_cvtsi32_si128(u8_load4(p + 8)));
     }
 }
 
@@ -311,19 +306,6 @@ inline __m128i cubic_u8_pixel_channels(const unsigned char* p, ptrdiff_t step, u
     const __m128i total = _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(even, odd), wy01),
                                         _mm_madd_epi16(_mm_unpackhi_epi16(even, odd), wy23));
     return _mm_srai_epi32(_mm_add_epi32(total, _mm_set1_epi32(0x80000)), 20);
-}
-
-// Four 3-sample pixels' bytes (sample c of pixel n in byte 4n + c) as 12
-// consecutive bytes, the rest zero.
-inline __m128i cubic_u8_pack3(__m128i bytes) {
-#if defined(__SSSE3__)
-    return _mm_shuffle_epi8(bytes, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
-#else
-    // Each 64-bit half to six bytes, then the upper half moved down to 6.
-    const __m128i first = _mm_set_epi32(0, 0xffffff, 0, 0xffffff), second = _mm_slli_epi64(first, 32);
-    const __m128i halves = _mm_or_si128(_mm_and_si128(bytes, first), _mm_srli_epi64(_mm_and_si128(bytes, second), 8));
-    return _mm_or_si128(_mm_move_epi64(halves), _mm_slli_si128(_mm_unpackhi_epi64(halves, _mm_setzero_si128()), 6));
-#endif
 }
 
 // Samples positions into destination pixels of one layout. `one` samples
@@ -386,10 +368,7 @@ struct CubicU8Sampler {
             if constexpr (L == layout_4ch) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
             } else if constexpr (L == layout_3ch) {
-                const __m128i packed = cubic_u8_pack3(bytes);
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(to), packed);
-                const int32_t tail = _mm_cvtsi128_si32(_mm_srli_si128(packed, 8));
-                memcpy(to + 8, &tail, 4);
+                u8_store12(to, u8_pack3(bytes));
             } else {
                 static_assert(L == layout_3of4ch, "interleaved layouts");
                 alignas(16) unsigned char part[16];

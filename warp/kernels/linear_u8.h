@@ -5,8 +5,10 @@
 //
 // Two paths give the same bytes, those of linear_cells and linear_u8 in
 // linear.h: the row windows of linear_u8_windows.h (SSSE3 builds and up,
-// images up to 32768 pixels a side, spans starting below 2^60), and the
-// pixel-by-pixel fetches of linear_u8_pixels.h for everything else.
+// images up to 32768 pixels a side with rows of at least one window, spans
+// whose every position lies in [0, last - 2^-14] on both axes, as
+// window_span_inside tells), and the pixel-by-pixel fetches of
+// linear_u8_pixels.h for everything else.
 //
 // Reads: only bytes of the source rows the cells name, never a byte past a
 // row. Writes: exactly the bytes of the spans' pixels.

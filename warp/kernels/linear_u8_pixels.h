@@ -43,6 +43,7 @@
 #endif
 
 #include "warp/build.h"
+#include "warp/u8_lanes.h"
 
 QMV_BUILD_BEGIN
 
@@ -66,6 +67,13 @@ struct LinearU8Limits {
     __m128d last;
     __m128i last_i, wide_i;
 };
+
+// Whether no cell (ix, iy) of cells01 and cells23 lies beyond wide_cell,
+// the lanes (xMax - 2, INT32_MAX) twice: LinearU8Group::wide.
+inline bool linear_u8_wide(__m128i cells01, __m128i cells23, __m128i wide_cell) {
+    const __m128i beyond = _mm_or_si128(_mm_cmpgt_epi32(cells01, wide_cell), _mm_cmpgt_epi32(cells23, wide_cell));
+    return _mm_movemask_epi8(beyond) == 0;
+}
 
 // Cells (stored to cell[0..3]) and weight pairs of two positions (sx, sy).
 //
@@ -108,19 +116,12 @@ inline void linear_u8_group(__m128d& p, __m128d d, const LinearU8Limits& limits,
     g.pairs23 = linear_u8_cells2(p2, p3, limits, cells23);
     _mm_store_si128(reinterpret_cast<__m128i*>(g.cell), cells01);
     _mm_store_si128(reinterpret_cast<__m128i*>(g.cell + 4), cells23);
-    g.wide = _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi32(cells01, limits.wide_i),
-                                            _mm_cmpgt_epi32(cells23, limits.wide_i))) == 0;
+    g.wide = linear_u8_wide(cells01, cells23, limits.wide_i);
 }
 
 inline int linear_u8_load2(const unsigned char* p) {
     uint16_t v;
     memcpy(&v, p, 2);
-    return v;
-}
-
-inline int32_t linear_u8_load4(const unsigned char* p) {
-    int32_t v;
-    memcpy(&v, p, 4);
     return v;
 }
 
@@ -168,7 +169,7 @@ inline __m128i linear_u8_load6(const unsigned char* p) {
     if constexpr (kWide) {
         return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
     } else {
-        return _mm_insert_epi16(_mm_cvtsi32_si128(linear_u8_load4(p)), linear_u8_load2(p + 4), 2);
+        return _mm_insert_epi16(_mm_cvtsi32_si128(u8_load4(p)), linear_u8_load2(p + 4), 2);
     }
 }
 
@@ -210,20 +211,11 @@ inline __m128i linear_u8_3ch4(const unsigned char* src, ptrdiff_t step, const Li
     const __m128i r1 = linear_u8_3ch1<kWide>(p[1], step, _mm_shuffle_epi32(a, 0xaa), _mm_shuffle_epi32(a, 0xff));
     const __m128i r2 = linear_u8_3ch1<kWide>(p[2], step, _mm_shuffle_epi32(b, 0x00), _mm_shuffle_epi32(b, 0x55));
     const __m128i r3 = linear_u8_3ch1<kWide>(p[3], step, _mm_shuffle_epi32(b, 0xaa), _mm_shuffle_epi32(b, 0xff));
-    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(r0, r1), _mm_packs_epi32(r2, r3));
-#if defined(__SSSE3__)
-    return _mm_shuffle_epi8(bytes, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
-#else
-    // Each 64-bit half to six bytes, then the upper half moved down to 6.
-    const __m128i first = _mm_set_epi32(0, 0xffffff, 0, 0xffffff), second = _mm_slli_epi64(first, 32);
-    const __m128i halves =
-        _mm_or_si128(_mm_and_si128(bytes, first), _mm_srli_epi64(_mm_and_si128(bytes, second), 8));
-    return _mm_or_si128(_mm_move_epi64(halves), _mm_slli_si128(_mm_unpackhi_epi64(halves, _mm_setzero_si128()), 6));
-#endif
+    return u8_pack3(_mm_packus_epi16(_mm_packs_epi32(r0, r1), _mm_packs_epi32(r2, r3)));
 }
 
-// One span of kPixelBytes-byte pixels from its first position p, today's
-// way: the walk in groups of four, every pixel fetched from its own cell. A
+// One span of kPixelBytes-byte pixels from its first position p: the walk
+// in groups of four, every pixel fetched from its own cell. A
 // span's last group may run past its end: those positions are computed
 // (any position gives a cell inside the image) but nothing of them is
 // stored.
@@ -250,9 +242,7 @@ inline void linear_u8_pixel_row(const unsigned char* source, ptrdiff_t step, uns
             linear_u8_group(p, along, lanes, g);
             const __m128i bytes = g.wide ? linear_u8_3ch4<true>(source, step, g) : linear_u8_3ch4<false>(source, step, g);
             if (left >= 4) {
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(to), bytes);
-                const uint32_t tail = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 8)));
-                memcpy(to + 8, &tail, 4);
+                u8_store12(to, bytes);
             } else {
                 alignas(16) unsigned char part[16];
                 _mm_store_si128(reinterpret_cast<__m128i*>(part), bytes);
@@ -261,7 +251,6 @@ inline void linear_u8_pixel_row(const unsigned char* source, ptrdiff_t step, uns
         }
     }
 }
-
 
 QMV_BUILD_END
 

@@ -358,8 +358,7 @@ inline __m128i window_pixels4(const unsigned char* src, ptrdiff_t step, __m128i 
     if constexpr (kPixelBytes == 1) {
         return linear_u8_1ch4(src, step, g);
     } else {
-        g.wide = _mm_movemask_epi8(_mm_or_si128(_mm_cmpgt_epi32(c01, plan.wide_cell),
-                                                _mm_cmpgt_epi32(c23, plan.wide_cell))) == 0;
+        g.wide = linear_u8_wide(c01, c23, plan.wide_cell);
         return g.wide ? linear_u8_3ch4<true>(src, step, g) : linear_u8_3ch4<false>(src, step, g);
     }
 }
@@ -450,6 +449,8 @@ inline void window_groups(const unsigned char* src, ptrdiff_t step, WindowSpan<k
             if (k > 1 || s.more) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
             } else {
+                // Written out, not through u8_store12: with the call the
+                // compiler spills a different register in this loop.
                 _mm_storel_epi64(reinterpret_cast<__m128i*>(to), bytes);
                 const uint32_t tail = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 8)));
                 memcpy(to + 8, &tail, 4);

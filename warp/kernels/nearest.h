@@ -72,7 +72,7 @@ template <class T, int32_t L>
 struct WholePixels {
     static constexpr bool kWhole = !Layout<L>::kPlanar && Layout<L>::kChannels == Layout<L>::kSamplesPerPixel;
     static constexpr int32_t kBytes = Layout<L>::kChannels * static_cast<int32_t>(sizeof(T));
-    static constexpr int32_t kWord = kBytes == 3 ? 4 : kBytes == 6 ? 8 : kBytes == 12 ? 16 : kBytes;
+    static constexpr int32_t kWord = wide_pixel_word(kBytes);
     static constexpr int32_t kLead = kWord - kBytes;  // bytes read before the pixel
 };
 
