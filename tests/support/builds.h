@@ -38,7 +38,7 @@ struct BuildInfo {
 #define QMV_BUILD_INFO_(token, index) BuildInfo{#token, index},
 inline constexpr BuildInfo kAllBuilds[] = {QMV_FOR_EACH_BUILD(QMV_BUILD_INFO_)};
 #undef QMV_BUILD_INFO_
-inline constexpr int kBuildCount = static_cast<int>(sizeof kAllBuilds / sizeof kAllBuilds[0]);
+inline constexpr int kBuildCount = QMV_BUILD_COUNT;
 
 // True when this processor (and its operating system) can run the build.
 bool build_runnable(int index);
@@ -49,28 +49,8 @@ std::vector<BuildInfo> runnable_builds();
 }  // namespace qmv::testing
 
 // The builds' copies of one entry point (a function or a table), indexed
-// like kAllBuilds. The list's tokens are handed on as macro arguments
-// ("name, sse2, ssse3, ...") and mapped to &::qmv::<token>::name; the map
-// takes up to eight builds.
-#define QMV_PER_BUILD(name) \
-    QMV_PER_BUILD_APPLY_(QMV_PER_BUILD_LIST_, (name QMV_FOR_EACH_BUILD(QMV_PER_BUILD_TOKEN_)))
-#define QMV_PER_BUILD_TOKEN_(token, index) , token
-#define QMV_PER_BUILD_APPLY_(macro, args) macro args
-#define QMV_PER_BUILD_LIST_(name, ...) \
-    (::std::array{QMV_PER_BUILD_MAP_(name, __VA_ARGS__)})
-#define QMV_PER_BUILD_MAP_(name, ...) \
-    QMV_PER_BUILD_CAT_(QMV_PER_BUILD_, QMV_PER_BUILD_COUNT_(__VA_ARGS__))(name, __VA_ARGS__)
-#define QMV_PER_BUILD_COUNT_(...) QMV_PER_BUILD_NTH_(__VA_ARGS__, 8, 7, 6, 5, 4, 3, 2, 1, 0)
-#define QMV_PER_BUILD_NTH_(a1, a2, a3, a4, a5, a6, a7, a8, n, ...) n
-#define QMV_PER_BUILD_CAT_(a, b) QMV_PER_BUILD_CAT2_(a, b)
-#define QMV_PER_BUILD_CAT2_(a, b) a##b
-#define QMV_PER_BUILD_1(name, t) &::qmv::t::name
-#define QMV_PER_BUILD_2(name, t, ...) &::qmv::t::name, QMV_PER_BUILD_1(name, __VA_ARGS__)
-#define QMV_PER_BUILD_3(name, t, ...) &::qmv::t::name, QMV_PER_BUILD_2(name, __VA_ARGS__)
-#define QMV_PER_BUILD_4(name, t, ...) &::qmv::t::name, QMV_PER_BUILD_3(name, __VA_ARGS__)
-#define QMV_PER_BUILD_5(name, t, ...) &::qmv::t::name, QMV_PER_BUILD_4(name, __VA_ARGS__)
-#define QMV_PER_BUILD_6(name, t, ...) &::qmv::t::name, QMV_PER_BUILD_5(name, __VA_ARGS__)
-#define QMV_PER_BUILD_7(name, t, ...) &::qmv::t::name, QMV_PER_BUILD_6(name, __VA_ARGS__)
-#define QMV_PER_BUILD_8(name, t, ...) &::qmv::t::name, QMV_PER_BUILD_7(name, __VA_ARGS__)
+// like kAllBuilds: &::qmv::<build>::name for every build of the list.
+#define QMV_PER_BUILD(name) (::std::array{QMV_FOR_EACH_BUILD_OF(QMV_PER_BUILD_ENTRY_, name)})
+#define QMV_PER_BUILD_ENTRY_(name, token, index) &::qmv::token::name,
 
 #endif  // QMV_TESTS_SUPPORT_BUILDS_H
